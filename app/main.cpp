@@ -1,0 +1,241 @@
+// kcon: the console for K-series data-radio modules.
+//
+//   kcon [--port N=DEVICE]... [--demo]
+//
+// Port N (1 to 8) is /dev/ttyS{N-1} unless --port maps it to another device. --demo starts the
+// module simulator kcon-sim beside this program and puts it on port 1.
+
+#include "core/console.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/thread_sleeper.h"
+#include "ui/qt/qt_toolkit.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTranslator>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <variant>
+
+#include <sys/prctl.h>
+
+#ifndef KCON_VERSION
+#define KCON_VERSION "2.0.0"
+#endif
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kStartError = 1;
+constexpr int kHighestPort = 8;
+constexpr int kDemoPort = 1;
+constexpr int kSimulatorStartMs = 5000;
+
+struct Options {
+    kcon::platform::PortMap ports;
+    bool demo = false;
+};
+
+void printLine(std::FILE* stream, const QString& text) {
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+int usageError(const QString& message) {
+    printLine(stderr, QStringLiteral("kcon: ") + message);
+    printLine(stderr, QStringLiteral("Try 'kcon --help' for more information."));
+    return kUsageError;
+}
+
+// Options or the exit code: 0 after --help or --version, kUsageError for a bad command line.
+std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Console for K-series serial data-radio modules."));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Use DEVICE for port number N (1 to %1) instead of /dev/ttyS{N-1}. "
+                       "May be given more than once.")
+            .arg(kHighestPort),
+        QStringLiteral("N=DEVICE"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("Start the module simulator kcon-sim and put it on port %1.")
+            .arg(kDemoPort));
+    // Not addHelpOption(): its --help-all offers Qt's own options, which this program, parsing
+    // before QApplication exists, does not take.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help and exit."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Show the version and exit."));
+    parser.addOptions({portOption, demoOption, helpOption, versionOption});
+
+    if (!parser.parse(arguments)) {
+        return usageError(parser.errorText());
+    }
+    if (parser.isSet(helpOption)) {
+        // Without a QCoreApplication the parser cannot know the program's name.
+        QString help = parser.helpText();
+        help.replace(QStringLiteral("<executable_name>"), QStringLiteral("kcon"));
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        printLine(stdout, QStringLiteral("kcon ") + QStringLiteral(KCON_VERSION));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(QStringLiteral("unexpected argument '%1'")
+                              .arg(parser.positionalArguments().constFirst()));
+    }
+
+    Options options;
+    options.demo = parser.isSet(demoOption);
+    static const QRegularExpression portPattern(QStringLiteral("^(\\d+)=(.+)$"));
+    for (const QString& value : parser.values(portOption)) {
+        const QRegularExpressionMatch match = portPattern.match(value);
+        if (!match.hasMatch()) {
+            return usageError(
+                QStringLiteral("--port takes N=DEVICE, for example 1=/dev/ttyUSB0; got '%1'")
+                    .arg(value));
+        }
+        const int number = match.captured(1).toInt();
+        if (number < 1 || number > kHighestPort) {
+            return usageError(QStringLiteral("--port: port number %1 is not between 1 and %2")
+                                  .arg(match.captured(1))
+                                  .arg(kHighestPort));
+        }
+        if (options.demo && number == kDemoPort) {
+            return usageError(QStringLiteral("--demo puts the simulator on port %1; map "
+                                             "another port number with --port")
+                                  .arg(kDemoPort));
+        }
+        options.ports.setDevice(number, match.captured(2));
+    }
+    return options;
+}
+
+// The module simulator of --demo. It prints the path of its pseudo-terminal as its first line
+// and runs until this program ends, or dies with it.
+class Simulator {
+public:
+    Simulator() = default;
+    ~Simulator() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // The simulator's pseudo-terminal, or nullopt with error set.
+    std::optional<QString> start(QString& error) {
+        const QString program =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/kcon-sim");
+        m_process.setProgram(program);
+        m_process.setArguments({QStringLiteral("--pty")});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_process.start(QIODevice::ReadOnly);
+        if (!m_process.waitForStarted(kSimulatorStartMs)) {
+            error = QStringLiteral("cannot start the simulator %1: %2")
+                        .arg(program, m_process.errorString());
+            return std::nullopt;
+        }
+        const QDeadlineTimer deadline(kSimulatorStartMs);
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+                error = m_process.state() == QProcess::NotRunning
+                            ? QStringLiteral(
+                                  "the simulator %1 ended before naming its "
+                                  "pseudo-terminal (exit code %2)")
+                                  .arg(program)
+                                  .arg(m_process.exitCode())
+                            : QStringLiteral(
+                                  "the simulator %1 did not name its pseudo-terminal "
+                                  "within %2 s")
+                                  .arg(program)
+                                  .arg(kSimulatorStartMs / 1000);
+                return std::nullopt;
+            }
+        }
+        const QString path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        // Anything it prints later is of no use here; not reading it would pile it up.
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
+                         [this] { m_process.readAllStandardOutput(); });
+        if (path.isEmpty() || !QFileInfo::exists(path)) {
+            error = QStringLiteral("the simulator %1 named no usable pseudo-terminal ('%2')")
+                        .arg(program, path);
+            return std::nullopt;
+        }
+        return path;
+    }
+
+private:
+    QProcess m_process;
+};
+
+void installTranslations(QApplication& app) {
+    // Qt's own texts (the message box's OK button, the input dialog's buttons) in Chinese, like
+    // the rest of the console.
+    const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase_zh_CN", "qtserialport_zh_CN"}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(QString::fromLatin1(catalogue), directory)) {
+            QApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("kcon"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KCON_VERSION));
+
+    // Parsed before QApplication exists, so --help and a bad option need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    auto parsed = parseCommandLine(arguments);
+    if (const int* exitCode = std::get_if<int>(&parsed)) {
+        return *exitCode;
+    }
+    Options& options = std::get<Options>(parsed);
+
+    QApplication app(argc, argv);
+    installTranslations(app);
+
+    Simulator simulator;
+    if (options.demo) {
+        QString error;
+        const std::optional<QString> pty = simulator.start(error);
+        if (!pty) {
+            printLine(stderr, QStringLiteral("kcon: --demo: ") + error);
+            return kStartError;
+        }
+        options.ports.setDevice(kDemoPort, *pty);
+    }
+
+    kcon::qtui::QtToolkit toolkit;
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kcon/icon.png")));
+    kcon::platform::QtSerialPort port(options.ports);
+    kcon::platform::ThreadSleeper sleeper;
+    kcon::core::Console console(toolkit, port, sleeper);
+    console.start();
+    if (toolkit.isQuitting()) {
+        return toolkit.exitCode();
+    }
+    return app.exec();
+}

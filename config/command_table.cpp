@@ -1,0 +1,247 @@
+#include "config/command_table.h"
+
+#include "core/hex_text.h"
+#include "core/receive_handler.h"
+#include "core/serial_link.h"
+#include "core/serial_settings.h"
+#include "core/shared_state.h"
+#include "core/status_query.h"
+#include "core/timings.h"
+#include "platform/sleep.h"
+
+#include <initializer_list>
+
+namespace kcon::config {
+
+namespace {
+
+QByteArray frame(std::initializer_list<std::uint8_t> bytes) {
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const std::uint8_t byte : bytes) {
+        out.append(static_cast<char>(byte));
+    }
+    return out;
+}
+
+int decimalDigit(QChar character) {
+    const char16_t c = character.unicode();
+    return c >= u'0' && c <= u'9' ? c - u'0' : 0;
+}
+
+std::uint8_t characterCode(QChar character) {
+    return static_cast<std::uint8_t>(character.toLatin1());
+}
+
+}  // namespace
+
+std::uint8_t bcdbyte(QStringView pair) {
+    const int high = pair.size() > 0 ? decimalDigit(pair[0]) : 0;
+    const int low = pair.size() > 1 ? decimalDigit(pair[1]) : 0;
+    return static_cast<std::uint8_t>(16 * high + low);
+}
+
+FrequencyField frequencyField(QStringView text) {
+    return {bcdbyte(text.mid(0, 2)), bcdbyte(text.mid(2, 2)), bcdbyte(text.right(2))};
+}
+
+std::pair<FrequencyField, FrequencyField> frequencyFieldsFromRecord(QStringView record) {
+    const QByteArray bytes = core::fromHexColon(record, 6);
+    const auto at = [&](int i) { return static_cast<std::uint8_t>(bytes[i]); };
+    return {{at(0), at(1), at(2)}, {at(3), at(4), at(5)}};
+}
+
+QString addressText(int address) {
+    return QString::number(address, 16).toUpper();
+}
+
+AddressCharacters addressCharacters(QStringView hexText) {
+    if (hexText.isEmpty()) {
+        return {};
+    }
+    const std::uint8_t low = characterCode(hexText.back());
+    return {hexText.size() == 1 ? std::uint8_t{'0'} : characterCode(hexText.front()), low};
+}
+
+AddressCharacters addressCharacters(int address) {
+    return addressCharacters(addressText(address));
+}
+
+std::optional<int> speedForBaudCode(int baudCode) {
+    if (baudCode < kFirstBaudCode || baudCode > kLastBaudCode) {
+        return std::nullopt;
+    }
+    return core::kSpeeds[static_cast<std::size_t>(baudCode - kFirstBaudCode)];
+}
+
+std::optional<std::uint8_t> baudCodeForSpeed(int speed) {
+    for (std::size_t i = 0; i < core::kSpeeds.size(); ++i) {
+        if (core::kSpeeds[i] == speed) {
+            return static_cast<std::uint8_t>(kFirstBaudCode + i);
+        }
+    }
+    return std::nullopt;
+}
+
+static_assert(kLastBaudCode - kFirstBaudCode + 1 == core::kSpeeds.size());
+
+QByteArray presenceQuery() {
+    return frame({kLeadByte, code::kPresence});
+}
+
+QByteArray frequencyQuery() {
+    return frame({kLeadByte, code::kFrequency, kOpQuery});
+}
+
+QByteArray frequencySet(const FrequencyField& transmit, const FrequencyField& receive) {
+    return frame({kLeadByte, code::kFrequency, kOpSet, transmit[0], transmit[1], transmit[2],
+                  receive[0], receive[1], receive[2]});
+}
+
+QByteArray modeQuery() {
+    return frame({kLeadByte, code::kMode, kOpQuery});
+}
+
+QByteArray modeSet(ModuleMode mode) {
+    return frame({kLeadByte, code::kMode, kOpSet, static_cast<std::uint8_t>(mode)});
+}
+
+QByteArray addressQuery() {
+    return frame({kLeadByte, code::kAddress, kOpQuery});
+}
+
+QByteArray addressSet(AddressCharacters address) {
+    return frame({kLeadByte, code::kAddress, kOpSet, address.high, address.low});
+}
+
+QByteArray versionQuery() {
+    return frame({kLeadByte, code::kVersion});
+}
+
+QByteArray dataBitsQuery() {
+    return frame({kLeadByte, code::kDataBits, kOpQuery});
+}
+
+QByteArray dataBitsSet(DataBits bits) {
+    return frame({kLeadByte, code::kDataBits, kOpSet, static_cast<std::uint8_t>(bits), 0x00});
+}
+
+QByteArray baudSet(std::uint8_t baudCode) {
+    return frame({kLeadByte, code::kBaud, kOpSet, baudCode});
+}
+
+QByteArray workFormQuery() {
+    return frame({kLeadByte, code::kWorkForm, kOpQuery});
+}
+
+QByteArray workFormSet(WorkForm form) {
+    return frame({kLeadByte, code::kWorkForm, kOpSet, static_cast<std::uint8_t>(form)});
+}
+
+QByteArray stationQuery() {
+    return frame({kLeadByte, code::kStation, kOpQuery});
+}
+
+QByteArray stationSet(Station station) {
+    return frame({kLeadByte, code::kStation, kOpSet, static_cast<std::uint8_t>(station)});
+}
+
+QByteArray patternStart() {
+    return frame({kLeadByte, code::kPatternStart});
+}
+
+QByteArray patternStop() {
+    return frame({kLeadByte, code::kPatternStop});
+}
+
+const ReplyKind* replyFor(std::uint8_t replyCode) {
+    for (const ReplyKind& kind : kReplies) {
+        if (kind.code == replyCode) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+ModuleCommands::ModuleCommands(core::SerialLink& link, platform::Sleeper& sleeper,
+                               core::SharedState& state, core::StatusQuery& statusQuery)
+    : m_link(link), m_sleeper(sleeper), m_state(state), m_statusQuery(statusQuery) {}
+
+void ModuleCommands::raiseDtrAndSettle() {
+    m_link.setDtr(true);
+    m_sleeper.sleep(core::timings::kDtrSettle);
+}
+
+void ModuleCommands::sendFrequencySet(const FrequencyField& transmit,
+                                      const FrequencyField& receive) {
+    raiseDtrAndSettle();
+    m_link.write(frequencySet(transmit, receive));
+    m_statusQuery.startRequery();
+}
+
+void ModuleCommands::sendModeSet(ModuleMode mode) {
+    raiseDtrAndSettle();
+    m_state.comset = m_link.settings();
+    m_link.setDtr(true);
+    m_link.write(modeSet(mode));
+    m_statusQuery.startRequery();
+}
+
+void ModuleCommands::sendAddressSet(AddressCharacters address) {
+    m_link.setDtr(true);
+    m_link.write(addressSet(address));
+}
+
+void ModuleCommands::sendAddressFollowUp() {
+    m_state.reply_flag = true;
+    m_link.setDtr(true);
+    // A reply cut short earlier may have left the parser mid-body with a raised threshold, and
+    // then the two-byte presence reply would never raise a receive event.
+    core::resetReplyParser(m_state, m_link);
+    m_link.write(presenceQuery());
+}
+
+void ModuleCommands::sendDataBitsSet(DataBits bits) {
+    raiseDtrAndSettle();
+    m_link.setDtr(true);
+    m_link.write(dataBitsSet(bits));
+}
+
+void ModuleCommands::sendBaudSet(std::uint8_t baudCode) {
+    raiseDtrAndSettle();
+    m_link.setDtr(true);
+    // The speed reply has to reach the parser: the port only follows the module through it.
+    m_state.reply_flag = true;
+    m_link.write(baudSet(baudCode));
+}
+
+void ModuleCommands::sendWorkFormSet(WorkForm form) {
+    raiseDtrAndSettle();
+    m_link.write(workFormSet(form));
+    m_statusQuery.startRequery();
+}
+
+void ModuleCommands::sendStationSet(Station station) {
+    raiseDtrAndSettle();
+    m_link.write(stationSet(station));
+    m_statusQuery.startRequery();
+}
+
+bool ModuleCommands::sendPatternStart() {
+    return sendPattern(patternStart());
+}
+
+bool ModuleCommands::sendPatternStop() {
+    return sendPattern(patternStop());
+}
+
+bool ModuleCommands::sendPattern(const QByteArray& frame) {
+    if (m_state.mode != core::kConsoleModeReady) {
+        return false;
+    }
+    m_link.setDtr(true);
+    m_link.write(frame);
+    return true;
+}
+
+}  // namespace kcon::config

@@ -1,0 +1,41 @@
+#pragma once
+
+// The running console: the shared state, the serial link, the main window and every window and
+// timer the main window owns, wired together. Both backends build one of these.
+
+#include <memory>
+
+namespace kcon::ui {
+class Toolkit;
+}
+namespace kcon::platform {
+class SerialPort;
+class Sleeper;
+}  // namespace kcon::platform
+
+namespace kcon::core {
+
+struct SharedState;
+class SerialLink;
+class MainWindow;
+
+class Console {
+public:
+    Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Program start: loads the main window and arms the first set-up dialog.
+    void start();
+
+    SharedState& state();
+    SerialLink& link();
+    MainWindow& mainWindow();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+}  // namespace kcon::core

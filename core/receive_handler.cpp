@@ -1,0 +1,365 @@
+#include "core/receive_handler.h"
+
+#include "config/command_table.h"
+#include "core/hex_text.h"
+#include "core/main_window.h"
+#include "core/serial_link.h"
+#include "core/shared_state.h"
+#include "core/status_query.h"
+#include "core/texts.h"
+#include "ui/toolkit.h"
+
+namespace kcon::core {
+
+namespace {
+
+namespace cfg = config;
+
+// What the end-of-burst cut keeps: 900 characters plus the length's remainder by 18, so the
+// area shrinks by whole multiples of 18 characters.
+constexpr qsizetype kReceiveAreaKeep = 900;
+constexpr qsizetype kReceiveAreaKeepStep = 18;
+
+const QString kLineEnd = QStringLiteral("\r\n");
+const QString kClosingGroup = QStringLiteral("0D:");
+const QString kPassiveHeadGroup = QStringLiteral("21:");
+
+std::uint8_t byteAt(const QByteArray& bytes, qsizetype index) {
+    return index < bytes.size() ? static_cast<std::uint8_t>(bytes[index]) : 0;
+}
+
+QString group(std::uint8_t byte) {
+    return revert(byte) + QLatin1Char(':');
+}
+
+// Six BCD digits of a frequency field shown as the panel shows them: "433.925".
+QString frequencyText(const QByteArray& body, qsizetype first) {
+    const QString digits = revert(byteAt(body, first)) + revert(byteAt(body, first + 1)) +
+                           revert(byteAt(body, first + 2));
+    return digits.left(3) + QLatin1Char('.') + digits.mid(3);
+}
+
+// The parity letter of a settings string such as "9600,M,8,1".
+bool allowsAddressMenu(const QString& settings) {
+    if (settings.size() < 5) {
+        return false;
+    }
+    const char16_t parity = settings[settings.size() - 5].toUpper().unicode();
+    return parity == u'M' || parity == u'N';
+}
+
+}  // namespace
+
+void resetReplyParser(SharedState& state, SerialLink& link) {
+    state.reply_state = cfg::kAwaitLead;
+    link.setRThreshold(1);
+    link.setInputLen(1);
+}
+
+ReceiveHandler::ReceiveHandler(SharedState& state, SerialLink& link, MainWindow& main,
+                               ui::Toolkit& toolkit, StatusQuery& statusQuery)
+    : m_state(state), m_link(link), m_main(main), m_toolkit(toolkit), m_statusQuery(statusQuery) {
+    m_link.setReceiveHandler([this] { read_k47(); });
+    m_main.Timer6->onTick([this] { Timer6_Timer(); });
+}
+
+void ReceiveHandler::read_k47() {
+    for (;;) {
+        if (!m_state.reply_flag) {
+            plainDisplay();
+        } else if (!parseStep()) {
+            // A state that took nothing would take nothing on the next pass either.
+            return;
+        }
+        const int threshold = m_link.rThreshold();
+        if (m_toolkit.isQuitting() || threshold <= 0 || m_link.inBufferCount() < threshold) {
+            return;
+        }
+    }
+}
+
+void ReceiveHandler::plainDisplay() {
+    do {
+        m_main.Timer6->stop();
+        const QByteArray bytes = m_link.input();
+        if (bytes.isEmpty()) {
+            break;
+        }
+        pending_text += toHexColon(bytes);
+        appendToReceiveArea(pending_text);
+        pending_text.clear();
+    } while (m_link.inBufferCount() > 0);
+    m_main.Timer6->start();
+}
+
+void ReceiveHandler::Timer6_Timer() {
+    m_main.Timer6->stop();
+    if (m_main.Text3->text().size() > kReceiveAreaCutFrom) {
+        cutReceiveArea();
+    }
+    // While a reply is expected the waiting bytes are the start of its body: reading them here
+    // would tear the reply apart and show half of it.
+    if (!m_state.reply_flag) {
+        const QByteArray bytes = m_link.input();
+        if (!bytes.isEmpty()) {
+            m_main.Text3->appendText(toHexColon(bytes));
+        }
+    }
+    m_main.Text3->appendText(kLineEnd);
+    m_main.Text3->moveCaretToEnd();
+}
+
+void ReceiveHandler::appendToReceiveArea(const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    m_main.Text3->appendText(text);
+    // text() copies the whole document in the Qt backend; the cuts keep it to a few thousand
+    // characters, so measuring once per read stays cheap.
+    if (m_main.Text3->text().size() > kReceiveAreaHardLimit) {
+        cutReceiveArea();
+    }
+}
+
+void ReceiveHandler::cutReceiveArea() {
+    const QString text = m_main.Text3->text();
+    m_main.Text3->setText(text.right(text.size() % kReceiveAreaKeepStep + kReceiveAreaKeep));
+    m_main.Text3->moveCaretToEnd();
+}
+
+bool ReceiveHandler::need(int bytes) {
+    m_link.setRThreshold(bytes);
+    m_link.setInputLen(bytes);
+    return m_link.inBufferCount() >= bytes;
+}
+
+void ReceiveHandler::enter(std::int16_t state, int threshold) {
+    m_state.reply_state = state;
+    m_link.setRThreshold(threshold);
+    m_link.setInputLen(threshold);
+}
+
+bool ReceiveHandler::parseStep() {
+    MainWindow& main = m_main;
+    switch (m_state.reply_state) {
+        case cfg::kAwaitLead: {
+            if (!need(1)) {
+                return false;
+            }
+            const std::uint8_t lead = byteAt(m_link.input(), 0);
+            if (lead == cfg::kLeadByte) {
+                m_state.reply_state = cfg::kAwaitCode;
+            } else if (lead == cfg::kPassiveReplyByte) {
+                enter(cfg::kPassiveHead, 2);
+            }
+            return true;
+        }
+        case cfg::kAwaitCode: {
+            if (!need(1)) {
+                return false;
+            }
+            const cfg::ReplyKind* kind = cfg::replyFor(byteAt(m_link.input(), 0));
+            if (kind == nullptr) {
+                return true;  // unknown code: keep waiting for a known one
+            }
+            if (kind->code == cfg::code::kPresenceReply) {
+                presenceReply();
+            } else {
+                enter(kind->state, kind->bodyLength);
+            }
+            return true;
+        }
+        case cfg::kVersionBody: {
+            if (!need(11)) {
+                return false;
+            }
+            main.Label23->setText(QString::fromLatin1(m_link.input()));
+            main.showStatusField(*main.Label23);
+            break;
+        }
+        case cfg::kFrequencyBody: {
+            if (!need(7)) {
+                return false;
+            }
+            const QByteArray body = m_link.input();
+            main.Label22->setText(frequencyText(body, 1));
+            main.Label21->setText(frequencyText(body, 4));
+            main.showStatusField(*main.Label22);
+            main.showStatusField(*main.Label21);
+            break;
+        }
+        case cfg::kModeBody: {
+            if (!need(2)) {
+                return false;
+            }
+            if (byteAt(m_link.input(), 1) == 0) {
+                main.Label31->setText(texts::kModeActive);
+                main.cssetslave->setEnabled(false);
+                main.zdcommtrue();
+            } else {
+                main.Label31->setText(texts::kModePassive);
+                // Only the two line modes of the set-up dialog offer passive addressing; any
+                // other saved line (or none) leaves the menu as it is.
+                if (allowsAddressMenu(m_state.comset)) {
+                    main.cssetslave->setEnabled(true);
+                }
+                main.bdcommtrue();
+            }
+            main.showStatusField(*main.Label31);
+            break;
+        }
+        case cfg::kAddressBody: {
+            if (!need(3)) {
+                return false;
+            }
+            const QByteArray body = m_link.input();
+            main.Label11->setText(group(byteAt(body, 1)) + group(byteAt(body, 2)));
+            main.showStatusField(*main.Label11);
+            break;
+        }
+        case cfg::kDataBitsBody: {
+            if (!need(2)) {
+                return false;
+            }
+            main.Label100->setText(byteAt(m_link.input(), 1) == 0 ? texts::kDataBitsEight
+                                                                  : texts::kDataBitsNine);
+            main.showStatusField(*main.Label100);
+            // A malformed or empty `comset` is refused by the link and the port keeps its line.
+            m_link.setSettings(m_state.comset);
+            main.Timer12->start();
+            break;
+        }
+        case cfg::kSpeedBody: {
+            if (!need(2)) {
+                return false;
+            }
+            speedReply(byteAt(m_link.input(), 1));
+            break;
+        }
+        case cfg::kWorkFormBody: {
+            if (!need(2)) {
+                return false;
+            }
+            main.Label20->setText(byteAt(m_link.input(), 1) == 0 ? texts::kFormNormal
+                                                                 : texts::kFormPowerSaving);
+            enter(cfg::kAwaitLead, 1);
+            return true;
+        }
+        case cfg::kStationBody: {
+            if (!need(2)) {
+                return false;
+            }
+            main.Label33->setText(byteAt(m_link.input(), 1) == 0 ? texts::kStationMaster
+                                                                 : texts::kStationSlave);
+            enter(cfg::kAwaitLead, 1);
+            return true;
+        }
+        case cfg::kPassiveHead: {
+            if (!need(2)) {
+                return false;
+            }
+            const QByteArray head = m_link.input();
+            m_state.moudle_add =
+                kPassiveHeadGroup + group(byteAt(head, 0)) + group(byteAt(head, 1));
+            enter(cfg::kPassiveResult, 1);
+            return true;
+        }
+        case cfg::kPassiveResult: {
+            if (!need(1)) {
+                return false;
+            }
+            const std::uint8_t result = byteAt(m_link.input(), 0);
+            if (m_state.command == kMemoryCheck) {
+                if (result == '0') {
+                    m_state.moudle_add += group(result);
+                    m_state.reply_state = cfg::kMemoryEmptyEnd;
+                } else if (result == '1') {
+                    m_state.moudle_add += group(result);
+                    m_state.reply_state = cfg::kMemoryHeldEnd;
+                }
+            } else if (m_state.command == kReadData) {
+                m_state.moudle_add += group(result);
+                if (result == 0) {
+                    m_state.reply_state = cfg::kReadEmptyEnd;
+                } else {
+                    m_state.usedatalen = result;
+                    enter(cfg::kReadDataBody, result);
+                }
+            }
+            return true;
+        }
+        case cfg::kReadEmptyEnd:
+        case cfg::kMemoryEmptyEnd:
+        case cfg::kMemoryHeldEnd: {
+            if (!need(1)) {
+                return false;
+            }
+            m_link.input();  // the closing byte; the line always shows 0D
+            appendToReceiveArea(m_state.moudle_add + kClosingGroup + kLineEnd);
+            m_state.moudle_add.clear();
+            if (m_state.reply_state != cfg::kMemoryHeldEnd) {
+                m_state.reply_flag = false;
+            }
+            enter(cfg::kAwaitLead, 1);
+            return true;
+        }
+        case cfg::kReadDataBody: {
+            const int length = m_state.usedatalen;
+            if (length > 0 && !need(length)) {
+                return false;
+            }
+            pending_text = length > 0 ? toHexColon(m_link.input()) : QString();
+            appendToReceiveArea(m_state.moudle_add + pending_text);
+            m_state.moudle_add.clear();
+            pending_text.clear();
+            enter(cfg::kReadDataEnd, 1);
+            return true;
+        }
+        case cfg::kReadDataEnd: {
+            if (!need(1)) {
+                return false;
+            }
+            m_link.input();
+            appendToReceiveArea(kClosingGroup + kLineEnd);
+            m_state.reply_flag = false;
+            enter(cfg::kAwaitLead, 1);
+            return true;
+        }
+        default:
+            return false;  // states the parser never enters
+    }
+    // The replies that end here close the parse.
+    m_state.reply_flag = false;
+    enter(cfg::kAwaitLead, 1);
+    return true;
+}
+
+void ReceiveHandler::presenceReply() {
+    m_main.Timer1->stop();
+    m_main.Label27->setText(texts::kModuleWorking);
+    m_main.showStatusField(*m_main.Label27);
+    m_state.reply_flag = false;
+    m_state.reply_state = cfg::kAwaitLead;
+    m_main.commtrue();
+    m_main.Timer2->start();
+    m_main.Timer26->stop();
+    m_main.setCaption(texts::kMainCaption);
+    m_statusQuery.startChain();
+}
+
+void ReceiveHandler::speedReply(std::uint8_t baudCode) {
+    const QString current = m_link.settings();
+    // A code the console does not know names no speed: the port keeps its line rather than
+    // taking a settings string without one.
+    QString next = current;
+    if (const auto speed = cfg::speedForBaudCode(baudCode)) {
+        const QString speedText = QString::number(*speed);
+        next = speedText + current.right(6);
+        m_main.Label15->setText(speedText + texts::kModuleSpeedUnit);
+    }
+    m_link.setDtr(false);
+    m_toolkit.messageBox(texts::kModuleSpeedSet, texts::kTitleInfo);
+    m_link.setSettings(next);
+}
+
+}  // namespace kcon::core

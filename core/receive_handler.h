@@ -1,0 +1,66 @@
+#pragma once
+
+// The receive handler `read_k47`: every byte that arrives on the serial port comes here. While
+// `reply_flag` is false the bytes are shown in the receive area as hex-colon text; while it is
+// true they are parsed as module replies into the status panel.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace kcon::ui {
+class Toolkit;
+}
+
+namespace kcon::core {
+
+struct SharedState;
+class SerialLink;
+class MainWindow;
+class StatusQuery;
+
+// The receive area is cut back to about 900 characters at the end of each burst once it holds
+// more than this ...
+inline constexpr int kReceiveAreaCutFrom = 1200;
+// ... and also in the middle of a burst once it holds more than this, so that a stream without
+// pauses cannot grow it without limit.
+inline constexpr int kReceiveAreaHardLimit = 4096;
+
+// Puts the reply parser back to its first state, threshold and read length included. Every
+// sender that resets `reply_state` uses this: a threshold left raised by a reply cut short would
+// otherwise hold back the receive event for the short presence reply.
+void resetReplyParser(SharedState& state, SerialLink& link);
+
+class ReceiveHandler {
+public:
+    // Installs itself as the link's receive handler and as the tick of Timer6.
+    ReceiveHandler(SharedState& state, SerialLink& link, MainWindow& main, ui::Toolkit& toolkit,
+                   StatusQuery& statusQuery);
+
+    void read_k47();
+
+private:
+    void plainDisplay();
+    // One step of the parser; false when it took no byte.
+    bool parseStep();
+    void Timer6_Timer();
+
+    // Sets `RThreshold` and `InputLen` to the bytes the current state reads; true when they are
+    // waiting.
+    bool need(int bytes);
+    void enter(std::int16_t state, int threshold);
+    void presenceReply();
+    void speedReply(std::uint8_t baudCode);
+    void appendToReceiveArea(const QString& text);
+    void cutReceiveArea();
+
+    SharedState& m_state;
+    SerialLink& m_link;
+    MainWindow& m_main;
+    ui::Toolkit& m_toolkit;
+    StatusQuery& m_statusQuery;
+    QString pending_text;  // hex-colon text of one read, before it goes to the receive area
+};
+
+}  // namespace kcon::core

@@ -1,0 +1,139 @@
+#include "core/serial_link.h"
+
+#include "core/texts.h"
+#include "ui/toolkit.h"
+
+namespace kcon::core {
+
+namespace {
+
+LinkError fromOpenError(platform::OpenError error) {
+    switch (error) {
+        case platform::OpenError::None:
+            return LinkError::None;
+        case platform::OpenError::InvalidPort:
+            return LinkError::InvalidPort;
+        case platform::OpenError::PortInUse:
+            return LinkError::PortInUse;
+        case platform::OpenError::Other:
+            break;
+    }
+    return LinkError::Other;
+}
+
+}  // namespace
+
+SerialLink::SerialLink(platform::SerialPort& port, ui::Toolkit& toolkit)
+    : m_port(port), m_toolkit(toolkit) {
+    m_port.setListener(this);
+}
+
+SerialLink::~SerialLink() {
+    m_port.setListener(nullptr);
+}
+
+LinkError SerialLink::setCommPort(int portNumber) {
+    if (isOpen()) {
+        return LinkError::PortInUse;
+    }
+    if (portNumber < 1) {
+        return LinkError::InvalidPort;
+    }
+    m_commPort = portNumber;
+    return LinkError::None;
+}
+
+LinkError SerialLink::setSettings(const QString& settings) {
+    const auto parsed = parseSettings(settings);
+    if (!parsed) {
+        return LinkError::BadSettings;
+    }
+    if (isOpen() && !m_port.configure(*parsed)) {
+        return LinkError::BadSettings;
+    }
+    m_settings = settings;
+    return LinkError::None;
+}
+
+LinkError SerialLink::open() {
+    if (isOpen()) {
+        return LinkError::PortInUse;
+    }
+    const auto settings = parseSettings(m_settings);
+    if (!settings) {
+        return LinkError::BadSettings;
+    }
+    const LinkError error = fromOpenError(m_port.open(m_commPort, *settings));
+    if (error == LinkError::None) {
+        m_port.setDtr(m_dtr);
+        m_port.setRts(m_rts);
+        m_inReceiveHandler = false;
+    }
+    return error;
+}
+
+void SerialLink::close() {
+    if (isOpen()) {
+        m_port.close();
+    }
+}
+
+bool SerialLink::isOpen() const {
+    return m_port.isOpen();
+}
+
+void SerialLink::setDtr(bool asserted) {
+    m_dtr = asserted;
+    if (isOpen()) {
+        m_port.setDtr(asserted);
+    }
+}
+
+void SerialLink::setRts(bool asserted) {
+    m_rts = asserted;
+    if (isOpen()) {
+        m_port.setRts(asserted);
+    }
+}
+
+void SerialLink::write(const QByteArray& bytes) {
+    if (isOpen()) {
+        m_port.write(bytes);
+    }
+}
+
+QByteArray SerialLink::input() {
+    const int waiting = m_port.bytesWaiting();
+    return m_port.read(m_inputLen > 0 ? std::min(m_inputLen, waiting) : waiting);
+}
+
+int SerialLink::inBufferCount() const {
+    return isOpen() ? m_port.bytesWaiting() : 0;
+}
+
+void SerialLink::bytesArrived() {
+    dispatchReceiveEvents();
+}
+
+void SerialLink::dispatchReceiveEvents() {
+    if (m_inReceiveHandler || !m_receiveHandler) {
+        return;
+    }
+    // The handler loops over what is waiting itself; looping here as well catches bytes that
+    // arrived while it had a message box open and were not yet looked at.
+    while (!m_toolkit.isQuitting() && m_rThreshold > 0 && inBufferCount() >= m_rThreshold) {
+        const int before = inBufferCount();
+        m_inReceiveHandler = true;
+        m_receiveHandler();
+        m_inReceiveHandler = false;
+        if (inBufferCount() >= before) {
+            break;  // the handler took nothing (a state waiting for more); wait for new bytes
+        }
+    }
+}
+
+void SerialLink::portFailed(const QString& reason) {
+    m_toolkit.messageBox(texts::kPortLost.arg(reason), texts::kTitleWarning);
+}
+
+}  // namespace kcon::core

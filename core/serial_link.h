@@ -1,0 +1,86 @@
+#pragma once
+
+// The console's one serial port, with the operations and rules the whole console relies on:
+// port number, settings string, open/close, single-call writes, reads of `InputLen` bytes,
+// the receive threshold `RThreshold`, DTR and RTS kept while closed and applied on opening.
+
+#include "core/serial_settings.h"
+#include "platform/serial_port.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kcon::ui {
+class Toolkit;
+}
+
+namespace kcon::core {
+
+enum class LinkError {
+    None,
+    InvalidPort,  // the port number names no port
+    PortInUse,    // the port is open already, here or in another program
+    BadSettings,  // a settings string the port cannot use
+    Other,
+};
+
+class SerialLink : private platform::SerialPortListener {
+public:
+    SerialLink(platform::SerialPort& port, ui::Toolkit& toolkit);
+    ~SerialLink() override;
+
+    // Takes effect at the next open; fails with PortInUse while the port is open.
+    LinkError setCommPort(int portNumber);
+    int commPort() const { return m_commPort; }
+    QString deviceFor(int portNumber) const { return m_port.deviceFor(portNumber); }
+
+    // Takes effect at once, also on an open port. A bad string changes nothing.
+    LinkError setSettings(const QString& settings);
+    const QString& settings() const { return m_settings; }
+
+    LinkError open();
+    void close();
+    bool isOpen() const;
+
+    void setDtr(bool asserted);
+    bool dtr() const { return m_dtr; }
+    void setRts(bool asserted);
+    bool rts() const { return m_rts; }
+
+    // One write call for the whole array. Dropped while the port is closed.
+    void write(const QByteArray& bytes);
+    // Up to InputLen waiting bytes (all of them when InputLen is 0).
+    QByteArray input();
+    int inBufferCount() const;
+
+    int inputLen() const { return m_inputLen; }
+    void setInputLen(int length) { m_inputLen = length; }
+    int rThreshold() const { return m_rThreshold; }
+    void setRThreshold(int threshold) { m_rThreshold = threshold; }
+
+    // The receive event: called when at least RThreshold bytes wait. Never re-entered: bytes
+    // that arrive while it runs (for example under a message box it opens) are handled after it
+    // returns.
+    void setReceiveHandler(std::function<void()> handler) { m_receiveHandler = std::move(handler); }
+
+private:
+    void bytesArrived() override;
+    void portFailed(const QString& reason) override;
+    void dispatchReceiveEvents();
+
+    platform::SerialPort& m_port;
+    ui::Toolkit& m_toolkit;
+    int m_commPort = 1;
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    bool m_dtr = false;
+    bool m_rts = false;
+    int m_inputLen = 1;
+    int m_rThreshold = 1;
+    bool m_inReceiveHandler = false;
+    std::function<void()> m_receiveHandler;
+};
+
+}  // namespace kcon::core

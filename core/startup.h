@@ -1,0 +1,66 @@
+#pragma once
+
+// From program start to the module's presence reply: the no-answer timer `Timer1` with the
+// set-up dialog, `sset` (open, pause, presence query) and the automatic search `Timer26` over
+// nine speeds in eight- and nine-bit mode.
+
+#include "core/setup_dialog.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+namespace kcon::ui {
+class Toolkit;
+}
+namespace kcon::platform {
+class Sleeper;
+}
+
+namespace kcon::core {
+
+struct SharedState;
+class SerialLink;
+class MainWindow;
+
+// One row of the automatic search.
+struct SearchRow {
+    QString settings;  // applied to the port
+    QString comrate;
+    QString portjiou;
+};
+
+// The eighteen settings the automatic search tries, in order.
+const std::array<SearchRow, 18>& searchTable();
+
+class Startup {
+public:
+    Startup(SharedState& state, SerialLink& link, MainWindow& main, ui::Toolkit& toolkit,
+            platform::Sleeper& sleeper);
+    ~Startup();
+
+    // The start-up's share of loading the main window: lines asserted, shared state emptied,
+    // Timer1 armed to bring the set-up dialog 50 ms later.
+    void load();
+
+    SetupDialog& setupDialog() { return *m_dialog; }
+
+private:
+    void Timer1_Timer();
+    void okClicked();
+    void cancelClicked();
+    void autoDetectClicked();
+    void sset();
+    void Timer26_Timer();
+    void showSetupAgain();
+
+    SharedState& m_state;
+    SerialLink& m_link;
+    MainWindow& m_main;
+    ui::Toolkit& m_toolkit;
+    platform::Sleeper& m_sleeper;
+    std::unique_ptr<SetupDialog> m_dialog;
+};
+
+}  // namespace kcon::core

@@ -1,0 +1,70 @@
+#pragma once
+
+// Every text the console shows the operator, in one place.
+
+#include <QString>
+
+namespace kcon::core::texts {
+
+// Window captions.
+inline const QString kMainCaption = QStringLiteral("K系列模块测试V2.0");
+inline const QString kSearchFailedCaption = QStringLiteral("K系列模块测试V1.0");
+inline const QString kParityCaptionPrefix = QStringLiteral("K47系列测试软件V2.1");
+inline const QString kSetupCaption = QStringLiteral("参数设置");
+// The title of the port prompt: the application's title.
+inline const QString kAppTitle = QStringLiteral("K系列模块测试");
+
+// Message box titles.
+inline const QString kTitleHint = QStringLiteral("提示");
+inline const QString kTitleWarning = QStringLiteral("警告");
+inline const QString kTitleInfo = QStringLiteral("信息提示");
+inline const QString kTitleHintInfo = QStringLiteral("提示信息");
+inline const QString kTitleFriendly = QStringLiteral("友情提示");
+
+// Port prompt (the operator types another port number).
+inline const QString kPromptInvalidPort = QStringLiteral("无效端口号!\r\r\r   请输入正确的端口号.");
+inline const QString kPromptPortInUse = QStringLiteral("该端口已打开!\r\r     请输入正确的端口号.");
+// The same failures during the automatic search, as message boxes.
+inline const QString kSearchInvalidPort =
+    QStringLiteral("    无效端口号!\r\r\r   请输入正确的端口号.");
+inline const QString kSearchPortInUse =
+    QStringLiteral("    该端口已打开!\r\r     请输入正确的端口号.");
+// The automatic search could not open the port for another reason than the two above.
+inline const QString kSearchOpenFailed =
+    QStringLiteral("    无法打开串口 %1!\r\r     请检查串口设备.");
+inline const QString kModuleNotFound = QStringLiteral("系统没有找到模块，请换一串口号重试");
+// The open port failed for good (adapter unplugged, far end gone).
+inline const QString kPortLost = QStringLiteral("串口连接已中断，串口已关闭。\r\r%1");
+
+// Set-up dialog.
+inline const QString kSetupHint =
+    QStringLiteral("请验证串口速率、串口号是否正确，若不正确请输入正确数值。");
+inline const QString kSetupPortLabel = QStringLiteral("串 口 号");
+inline const QString kSetupSpeedLabel = QStringLiteral("串口速率");
+inline const QString kSetupNineBitLabel = QStringLiteral("九位数据");
+inline const QString kChoiceNone = QStringLiteral("缺省 (None)");
+inline const QString kChoiceMark = QStringLiteral("标记 (Mark)");
+// portjiou during the eight-bit steps of the automatic search (no space).
+inline const QString kSearchChoiceNone = QStringLiteral("缺省(None)");
+inline const QString kOk = QStringLiteral("确定");
+inline const QString kCancel = QStringLiteral("取消");
+inline const QString kAutoDetect = QStringLiteral("自动检测");
+// Tool tip of a port number: the device it stands for.
+inline const QString kPortDeviceTip = QStringLiteral("串口 %1 = %2");
+
+// Module values as the status panel shows them (the mode and work-form fields are read back
+// by the status-query chain and the data tests).
+inline const QString kModeActive = QStringLiteral("主动模式");
+inline const QString kModePassive = QStringLiteral("被动模式");
+inline const QString kDataBitsEight = QStringLiteral("八位方式");
+inline const QString kDataBitsNine = QStringLiteral("九位方式");
+inline const QString kFormNormal = QStringLiteral("普通形式");
+inline const QString kFormPowerSaving = QStringLiteral("省电形式");
+inline const QString kStationMaster = QStringLiteral("主站");
+inline const QString kStationSlave = QStringLiteral("从站");
+inline const QString kModuleWorking = QStringLiteral("模块已经开始工作");
+// The speed field after a module speed change (the port-info timer writes "Bps" instead).
+inline const QString kModuleSpeedUnit = QStringLiteral("bps");
+inline const QString kModuleSpeedSet = QStringLiteral("模块串口波特率设置成功");
+
+}  // namespace kcon::core::texts

@@ -1,0 +1,34 @@
+#pragma once
+
+// Every pause and timer interval of the console, in one place.
+
+#include <chrono>
+
+namespace kcon::core::timings {
+
+using namespace std::chrono_literals;
+using Millis = std::chrono::milliseconds;
+
+// Start-up and set-up.
+inline constexpr Millis kFirstDialogDelay = 50ms;  // Timer1 at load
+inline constexpr Millis kPresencePause = 2000ms;   // before the first presence query
+inline constexpr Millis kPresenceWait = 500ms;     // Timer1 after the presence query
+inline constexpr Millis kFailedOpenRetry = 100ms;  // Timer1 after a failed open
+inline constexpr Millis kSearchStep = 500ms;       // Timer26
+
+// Receive handler and status queries.
+inline constexpr Millis kEndOfBurst = 200ms;         // Timer6
+inline constexpr Millis kFirstStatusQuery = 1000ms;  // Timer27, first pass
+inline constexpr Millis kNextStatusQuery = 300ms;    // Timer27, later steps and passes
+inline constexpr Millis kRequery = 500ms;            // Timer28
+inline constexpr Millis kAddressRequery = 200ms;     // Timer25
+
+// Main window.
+inline constexpr Millis kBlink = 300ms;     // Timer2
+inline constexpr Millis kClock = 1000ms;    // Timer12
+inline constexpr Millis kPortInfo = 100ms;  // Timer22
+
+// Senders.
+inline constexpr Millis kDtrSettle = 100ms;  // after raising DTR
+
+}  // namespace kcon::core::timings

@@ -1,0 +1,221 @@
+#include "platform/qt/qt_serial_port.h"
+
+#include <QMetaObject>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace kcon::platform {
+
+namespace {
+
+bool isPseudoTerminal(int fd) {
+    // Unix98 pseudo-terminal slaves (/dev/pts/N) have majors 136 to 143.
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && major(status.st_rdev) >= 136 &&
+           major(status.st_rdev) <= 143;
+}
+
+bool isValid(const LineSettings& settings) {
+    return settings.baudRate > 0 && settings.dataBits >= 5 && settings.dataBits <= 8 &&
+           (settings.stopBits == 1 || settings.stopBits == 2);
+}
+
+QSerialPort::Parity toQt(Parity parity) {
+    switch (parity) {
+        case Parity::None:
+            return QSerialPort::NoParity;
+        case Parity::Odd:
+            return QSerialPort::OddParity;
+        case Parity::Even:
+            return QSerialPort::EvenParity;
+        case Parity::Mark:
+            return QSerialPort::MarkParity;
+        case Parity::Space:
+            return QSerialPort::SpaceParity;
+    }
+    return QSerialPort::NoParity;
+}
+
+OpenError fromQt(QSerialPort::SerialPortError error) {
+    switch (error) {
+        case QSerialPort::DeviceNotFoundError:
+            return OpenError::InvalidPort;
+        // Busy, locked by another process's lock file, or not ours to open: all of them mean
+        // the operator has to pick another port.
+        case QSerialPort::PermissionError:
+        case QSerialPort::OpenError:
+            return OpenError::PortInUse;
+        default:
+            return OpenError::Other;
+    }
+}
+
+}  // namespace
+
+QString PortMap::deviceFor(int portNumber) const {
+    if (const auto it = m_devices.find(portNumber); it != m_devices.end()) {
+        return it->second;
+    }
+    if (portNumber < 1) {
+        return {};
+    }
+    return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
+}
+
+void PortMap::setDevice(int portNumber, const QString& device) {
+    m_devices[portNumber] = device;
+}
+
+QtSerialPort::QtSerialPort(PortMap ports) : m_ports(std::move(ports)) {
+    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] {
+        if (m_listener != nullptr) {
+            m_listener->bytesArrived();
+        }
+    });
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
+                     [this](QSerialPort::SerialPortError error) { errorOccurred(error); });
+}
+
+QtSerialPort::~QtSerialPort() {
+    m_listener = nullptr;
+    close();
+}
+
+OpenError QtSerialPort::open(int portNumber, const LineSettings& settings) {
+    if (m_port.isOpen()) {
+        return OpenError::PortInUse;
+    }
+    const QString device = deviceFor(portNumber);
+    if (device.isEmpty()) {
+        return OpenError::InvalidPort;
+    }
+    m_device = device;
+    m_port.setPortName(device);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const OpenError error = fromQt(m_port.error());
+        m_port.clearError();
+        return error;
+    }
+    ++m_session;
+    m_pseudoTerminal = isPseudoTerminal(m_port.handle());
+    m_settings = settings;
+    if (!configure(settings)) {
+        m_port.close();
+        m_port.clearError();
+        return OpenError::Other;
+    }
+    return OpenError::None;
+}
+
+void QtSerialPort::close() {
+    if (m_port.isOpen()) {
+        m_port.close();
+    }
+    m_port.clearError();
+}
+
+bool QtSerialPort::configure(const LineSettings& settings) {
+    if (!m_port.isOpen() || !isValid(settings)) {
+        return false;
+    }
+    if (apply(settings)) {
+        m_settings = settings;
+        return true;
+    }
+    // Half-applied settings would leave the line in neither state.
+    apply(m_settings);
+    return false;
+}
+
+bool QtSerialPort::apply(const LineSettings& settings) {
+    const auto succeeded = [this](bool done) {
+        if (!done) {
+            m_port.clearError();
+        }
+        return done;
+    };
+    if (!succeeded(m_port.setBaudRate(settings.baudRate))) {
+        return false;
+    }
+    // A pseudo-terminal always carries eight bits without parity (Linux resets CSIZE and
+    // PARENB on every change), so its framing settings are taken as given, like its modem lines.
+    const bool framed =
+        succeeded(m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits))) &
+        succeeded(m_port.setParity(toQt(settings.parity))) &
+        succeeded(m_port.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop
+                                                            : QSerialPort::OneStop)) &
+        succeeded(m_port.setFlowControl(QSerialPort::NoFlowControl));
+    return framed || m_pseudoTerminal;
+}
+
+void QtSerialPort::write(const QByteArray& bytes) {
+    if (!m_port.isOpen() || bytes.isEmpty()) {
+        return;
+    }
+    m_port.write(bytes);
+    // QSerialPort only queues the bytes for the event loop; a blocking pause right after the
+    // write would hold them back, so hand them to the driver now (as much as it takes without
+    // blocking; the rest follows from the event loop).
+    m_port.flush();
+}
+
+QByteArray QtSerialPort::read(int maxBytes) {
+    if (!m_port.isOpen() || maxBytes <= 0) {
+        return {};
+    }
+    return m_port.read(maxBytes);
+}
+
+int QtSerialPort::bytesWaiting() const {
+    return m_port.isOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
+}
+
+void QtSerialPort::setDtr(bool asserted) {
+    if (m_port.isOpen() && !m_port.setDataTerminalReady(asserted)) {
+        forgiveLineError();
+    }
+}
+
+void QtSerialPort::setRts(bool asserted) {
+    if (m_port.isOpen() && !m_port.setRequestToSend(asserted)) {
+        forgiveLineError();
+    }
+}
+
+void QtSerialPort::forgiveLineError() {
+    // A pseudo-terminal has no modem lines; the console treats it as a line without them.
+    m_port.clearError();
+}
+
+void QtSerialPort::errorOccurred(QSerialPort::SerialPortError error) {
+    switch (error) {
+        case QSerialPort::ReadError:
+        case QSerialPort::WriteError:
+        case QSerialPort::ResourceError:
+            break;
+        default:
+            return;
+    }
+    if (!m_port.isOpen()) {
+        return;
+    }
+    const QString reason = m_device + QStringLiteral(": ") + m_port.errorString();
+    // Close before anything else: the read notifier of a dead tty keeps firing, and QSerialPort
+    // would report the same error again on every turn of the event loop.
+    m_port.close();
+    m_port.clearError();
+    // Reported from the event loop rather than from inside QSerialPort's notifier, since the
+    // listener may open a message box.
+    const unsigned session = m_session;
+    QMetaObject::invokeMethod(
+        &m_port,
+        [this, session, reason] {
+            if (session == m_session && !m_port.isOpen() && m_listener != nullptr) {
+                m_listener->portFailed(reason);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace kcon::platform

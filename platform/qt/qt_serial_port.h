@@ -1,0 +1,63 @@
+#pragma once
+
+// The console's serial port on a real tty, through QSerialPort.
+
+#include "platform/serial_port.h"
+
+#include <QSerialPort>
+#include <QString>
+
+#include <map>
+
+namespace kcon::platform {
+
+// Which device a port number stands for. Port N is /dev/ttyS{N-1}, the N-th on-board port,
+// unless a device has been set for it (a USB adapter, or the simulator's pseudo-terminal).
+class PortMap {
+public:
+    QString deviceFor(int portNumber) const;
+    void setDevice(int portNumber, const QString& device);
+
+private:
+    std::map<int, QString> m_devices;
+};
+
+class QtSerialPort final : public SerialPort {
+public:
+    explicit QtSerialPort(PortMap ports = {});
+    ~QtSerialPort() override;
+    QtSerialPort(const QtSerialPort&) = delete;
+    QtSerialPort& operator=(const QtSerialPort&) = delete;
+
+    void setListener(SerialPortListener* listener) override { m_listener = listener; }
+    QString deviceFor(int portNumber) const override { return m_ports.deviceFor(portNumber); }
+    OpenError open(int portNumber, const LineSettings& settings) override;
+    void close() override;
+    bool isOpen() const override { return m_port.isOpen(); }
+    // False while closed: there is nothing to apply the settings to. A refused setting leaves
+    // the previous settings in force. A pseudo-terminal takes any valid settings but keeps only
+    // the speed, the stop bits and the stick and odd parity flags.
+    bool configure(const LineSettings& settings) override;
+    void write(const QByteArray& bytes) override;
+    QByteArray read(int maxBytes) override;
+    int bytesWaiting() const override;
+    void setDtr(bool asserted) override;
+    void setRts(bool asserted) override;
+
+private:
+    bool apply(const LineSettings& settings);
+    void errorOccurred(QSerialPort::SerialPortError error);
+    // A failed modem-line call leaves its error set; the port itself is fine.
+    void forgiveLineError();
+
+    PortMap m_ports;
+    QSerialPort m_port;
+    QString m_device;  // of the current or last open
+    bool m_pseudoTerminal = false;
+    LineSettings m_settings;  // the last settings applied in full
+    SerialPortListener* m_listener = nullptr;
+    // Counts opens, so a failure report queued for one open is not delivered after the next.
+    unsigned m_session = 0;
+};
+
+}  // namespace kcon::platform

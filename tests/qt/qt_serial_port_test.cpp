@@ -1,0 +1,195 @@
+// QtSerialPort on real ttys: pseudo-terminal pairs stand in for the module's line.
+
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/thread_sleeper.h"
+#include "tests/qt/pty_pair.h"
+#include "tests/qt/tty_speed.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+
+namespace kcon::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyPair;
+
+constexpr int kPtyPort = 1;
+const LineSettings k9600N81{9600, Parity::None, 8, 1};
+
+struct RecordingListener : SerialPortListener {
+    void bytesArrived() override { ++arrivals; }
+    void portFailed(const QString& reason) override { failures.push_back(reason); }
+    int arrivals = 0;
+    std::vector<QString> failures;
+};
+
+QByteArray everyByteValue() {
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value) {
+        bytes.append(static_cast<char>(value));
+    }
+    return bytes;
+}
+
+class QtSerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_pty.isOpen());
+        PortMap ports;
+        ports.setDevice(kPtyPort, m_pty.slavePath());
+        m_port = std::make_unique<QtSerialPort>(ports);
+        m_port->setListener(&m_listener);
+    }
+
+    PtyPair m_pty;
+    RecordingListener m_listener;
+    std::unique_ptr<QtSerialPort> m_port;
+};
+
+TEST(PortMapTest, NumbersStandForOnBoardPortsUnlessMapped) {
+    PortMap ports;
+    ports.setDevice(3, "/dev/ttyUSB0");
+    EXPECT_EQ(ports.deviceFor(1), "/dev/ttyS0");
+    EXPECT_EQ(ports.deviceFor(3), "/dev/ttyUSB0");
+    EXPECT_EQ(ports.deviceFor(8), "/dev/ttyS7");
+    EXPECT_EQ(ports.deviceFor(0), "");
+}
+
+TEST_F(QtSerialPortTest, BytesPassUnchangedBothWays) {
+    ASSERT_EQ(m_port->open(kPtyPort, k9600N81), OpenError::None);
+    const QByteArray all = everyByteValue();
+
+    m_port->write(all);
+    EXPECT_EQ(m_pty.read(all.size(), 2s).toHex(), all.toHex());
+
+    QByteArray reversed = all;
+    std::reverse(reversed.begin(), reversed.end());
+    ASSERT_TRUE(m_pty.write(reversed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_port->bytesWaiting() == all.size(); }, 2000));
+    EXPECT_GT(m_listener.arrivals, 0);
+    EXPECT_EQ(m_port->read(1).toHex(), reversed.left(1).toHex());
+    EXPECT_EQ(m_port->bytesWaiting(), all.size() - 1);
+    EXPECT_EQ(m_port->read(1000).toHex(), reversed.mid(1).toHex());
+    EXPECT_EQ(m_port->bytesWaiting(), 0);
+}
+
+// Linux keeps a pseudo-terminal at eight bits without PARENB, so what reaches it of the
+// framing is the stick (CMSPAR) and odd (PARODD) parity flags and the stop bits.
+struct SettingsCase {
+    LineSettings settings;
+    tcflag_t parityFlags;
+    bool twoStopBits;
+};
+
+class LineSettingsTest : public QtSerialPortTest,
+                         public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(LineSettingsTest, ReachThePseudoTerminal) {
+    const SettingsCase& c = GetParam();
+    ASSERT_EQ(m_port->open(kPtyPort, k9600N81), OpenError::None);
+
+    ASSERT_TRUE(m_port->configure(c.settings));
+
+    termios tty{};
+    ASSERT_EQ(::tcgetattr(m_pty.slaveFd(), &tty), 0);
+    EXPECT_EQ(tty.c_cflag & (PARODD | CMSPAR), c.parityFlags);
+    EXPECT_EQ((tty.c_cflag & CSTOPB) != 0, c.twoStopBits);
+    EXPECT_EQ(testing::ttyOutputSpeed(m_pty.slaveFd()), c.settings.baudRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineSettingsTest,
+    ::testing::Values(SettingsCase{{1200, Parity::None, 8, 1}, 0, false},
+                      SettingsCase{{14400, Parity::Mark, 8, 1}, PARODD | CMSPAR, false},
+                      SettingsCase{{28800, Parity::Space, 8, 1}, CMSPAR, false},
+                      SettingsCase{{57600, Parity::Odd, 7, 2}, PARODD, true},
+                      SettingsCase{{19200, Parity::Even, 8, 1}, 0, false}));
+
+TEST_F(QtSerialPortTest, SettingsThePortCannotUseChangeNothing) {
+    EXPECT_FALSE(m_port->configure(k9600N81));  // closed
+    ASSERT_EQ(m_port->open(kPtyPort, k9600N81), OpenError::None);
+    for (const LineSettings& bad :
+         {LineSettings{0, Parity::None, 8, 1}, LineSettings{9600, Parity::None, 9, 1},
+          LineSettings{9600, Parity::None, 8, 3}}) {
+        EXPECT_FALSE(m_port->configure(bad));
+    }
+    EXPECT_EQ(testing::ttyOutputSpeed(m_pty.slaveFd()), 9600);
+    EXPECT_TRUE(m_port->isOpen());
+}
+
+TEST_F(QtSerialPortTest, ModemLinesOfAPseudoTerminalAreIgnored) {
+    ASSERT_EQ(m_port->open(kPtyPort, k9600N81), OpenError::None);
+
+    m_port->setDtr(true);
+    m_port->setRts(true);
+    m_port->setDtr(false);
+
+    EXPECT_TRUE(m_port->isOpen());
+    m_port->write("\xD7\xFE");
+    EXPECT_EQ(m_pty.read(2, 2s), QByteArray("\xD7\xFE"));
+    EXPECT_TRUE(m_listener.failures.empty());
+}
+
+TEST_F(QtSerialPortTest, OpenFailuresSayWhy) {
+    PortMap ports;
+    ports.setDevice(2, "/dev/kcon-no-such-tty");
+    ports.setDevice(3, "/dev/null");
+    ports.setDevice(4, m_pty.slavePath());
+    QtSerialPort port(ports);
+    QtSerialPort holder(ports);
+    ASSERT_EQ(holder.open(4, k9600N81), OpenError::None);
+
+    EXPECT_EQ(port.open(0, k9600N81), OpenError::InvalidPort);
+    EXPECT_EQ(port.open(2, k9600N81), OpenError::InvalidPort);
+    EXPECT_EQ(port.open(3, k9600N81), OpenError::Other);
+    EXPECT_EQ(port.open(4, k9600N81), OpenError::PortInUse);  // held by another port
+    EXPECT_FALSE(port.isOpen());
+
+    EXPECT_EQ(holder.open(4, k9600N81), OpenError::PortInUse);  // already open here
+    EXPECT_TRUE(holder.isOpen());
+    holder.close();
+    EXPECT_EQ(port.open(4, k9600N81), OpenError::None);
+}
+
+TEST_F(QtSerialPortTest, FarEndGoneClosesThePortAndReportsItOnce) {
+    ASSERT_EQ(m_port->open(kPtyPort, k9600N81), OpenError::None);
+
+    m_pty.closeMaster();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_listener.failures.empty(); }, 2000));
+    EXPECT_FALSE(m_port->isOpen());
+    EXPECT_TRUE(m_listener.failures.front().contains(m_pty.slavePath()));
+
+    // A dead tty left open makes QSerialPort report the error on every turn of the event loop.
+    const std::clock_t cpuBefore = std::clock();
+    QTest::qWait(200);
+    const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    EXPECT_EQ(m_listener.failures.size(), 1u);
+    EXPECT_LT(cpuSeconds, 0.1);
+    m_port->write("x");  // a closed port takes writes silently
+    EXPECT_EQ(m_port->bytesWaiting(), 0);
+}
+
+TEST(ThreadSleeperTest, BlocksTheEventLoop) {
+    ThreadSleeper sleeper;
+    bool ticked = false;
+    QTimer::singleShot(5, [&] { ticked = true; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    sleeper.sleep(40ms);
+
+    EXPECT_GE(elapsed.elapsed(), 40);
+    EXPECT_FALSE(ticked);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 1000));
+}
+
+}  // namespace
+}  // namespace kcon::platform

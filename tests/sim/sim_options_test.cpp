@@ -1,0 +1,71 @@
+#include "tools/sim/model/sim_options.h"
+
+#include <gtest/gtest.h>
+
+namespace kcon::sim {
+namespace {
+
+ParsedOptions parse(QStringList arguments) {
+    arguments.prepend(QStringLiteral("kcon-sim"));
+    return parseSimOptions(arguments);
+}
+
+TEST(SimOptions, DefaultsMeetTheConsolesFirstDialogValues) {
+    const ParsedOptions parsed = parse({});
+    ASSERT_EQ(parsed.error, QString());
+    const ModuleModel model(parsed.options.module);
+    EXPECT_EQ(model.ownLineSettings(), (LineSettings{1200, Parity::None}));
+    EXPECT_TRUE(parsed.options.devicePath.isEmpty());
+    EXPECT_FALSE(parsed.options.anySettings);
+}
+
+TEST(SimOptions, SetTheModulesStartingState) {
+    const ParsedOptions parsed =
+        parse({"--only-at", "4800,m,8,1", "--mode",        "passive",     "--address",
+               "c8",        "--freq",     "229100,230050", "--work-form", "saving",
+               "--station", "slave",      "--version",     "K47-V9.99-Z", "--delay",
+               "20",        "--noise",    "2.5",           "--link",      "/tmp/x"});
+    ASSERT_EQ(parsed.error, QString());
+    const SimOptions& o = parsed.options;
+    EXPECT_EQ(ModuleModel(o.module).ownLineSettings(), (LineSettings{4800, Parity::Mark}));
+    EXPECT_EQ(o.module.mode, Mode::Passive);
+    EXPECT_EQ(o.module.address, QByteArray("C8"));
+    EXPECT_EQ(o.module.txKhz, 229100);
+    EXPECT_EQ(o.module.rxKhz, 230050);
+    EXPECT_EQ(o.module.workForm, WorkForm::PowerSaving);
+    EXPECT_EQ(o.module.station, Station::Slave);
+    EXPECT_EQ(o.module.version, QByteArray("K47-V9.99-Z"));
+    EXPECT_EQ(o.delayMs, 20);
+    EXPECT_EQ(o.noisePerSecond, 2.5);
+    EXPECT_EQ(o.linkPath, QStringLiteral("/tmp/x"));
+
+    EXPECT_EQ(parse({"--address", "A"}).options.module.address, QByteArray("0A"));
+    const ParsedOptions nine = parse({"--speed", "28800", "--nine-bit"});
+    EXPECT_EQ(ModuleModel(nine.options.module).ownLineSettings(),
+              (LineSettings{28800, Parity::Mark}));
+}
+
+TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
+    const QStringList cases[] = {
+        {"--only-at", "4800,e,8,1"},
+        {"--only-at", "4000,n,8,1"},
+        {"--only-at", "4800,m,8,1", "--speed", "9600"},
+        {"--speed", "1000"},
+        {"--address", "123"},
+        {"--address", "G1"},
+        {"--freq", "433925"},
+        {"--version", "K47-V2.10"},
+        {"--mode", "sleepy"},
+        {"--delay", "-1"},
+        {"--pty", "--device", "/dev/ttyS0"},
+        {"--device", "/dev/ttyS0", "--link", "/tmp/x"},
+        {"--unknown"},
+        {"stray"},
+    };
+    for (const QStringList& arguments : cases) {
+        EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(u' ').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kcon::sim

@@ -1,0 +1,214 @@
+#include "tools/sim/model/sim_options.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <functional>
+#include <utility>
+
+namespace kcon::sim {
+
+namespace {
+
+constexpr int kDefaultBaud = 1200;
+constexpr int kMaxKhz = 999999;
+
+// Parses "A" or "0A" (hexadecimal, either case) into the two characters the module reports.
+std::optional<QByteArray> parseAddress(const QString& text) {
+    static const QRegularExpression kHex(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
+    if (!kHex.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    return text.toUpper().rightJustified(2, u'0').toLatin1();
+}
+
+std::optional<std::pair<int, int>> parseFrequencies(const QString& text) {
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
+    bool txOk = false;
+    bool rxOk = false;
+    const int tx = parts[0].trimmed().toInt(&txOk);
+    const int rx = parts[1].trimmed().toInt(&rxOk);
+    if (!txOk || !rxOk || tx < 0 || rx < 0 || tx > kMaxKhz || rx > kMaxKhz) {
+        return std::nullopt;
+    }
+    return std::pair{tx, rx};
+}
+
+QString invalid(const QString& option, const QString& value) {
+    return QStringLiteral("invalid value for --%1: %2").arg(option, value);
+}
+
+}  // namespace
+
+QString simUsage() {
+    return QStringLiteral(
+        "Usage: kcon-sim [options]\n"
+        "Simulates one K-series radio module on a serial line.\n"
+        "\n"
+        "Line:\n"
+        "  --pty                    serve a new pseudo-terminal (the default); its slave path is\n"
+        "                           printed as the first line on stdout\n"
+        "  --device PATH            serve a real serial device instead\n"
+        "  --link PATH              also create a symlink PATH to the pseudo-terminal's slave\n"
+        "  --exit-on-stdin-eof      end when stdin is closed\n"
+        "\n"
+        "Module state at start:\n"
+        "  --mode active|passive    working mode (active)\n"
+        "  --address HH             passive address, one or two hex digits (0A)\n"
+        "  --freq TX,RX             transmit and receive frequency in kHz (433925,433875)\n"
+        "  --speed BAUD             serial speed, 1200 to 57600 (1200)\n"
+        "  --nine-bit               nine-bit data mode: the module listens at mark parity\n"
+        "  --work-form normal|saving  work form (normal)\n"
+        "  --station master|slave   station role (master)\n"
+        "  --version TEXT           version text, exactly 11 characters (K47-V2.10-A)\n"
+        "  --only-at SETTINGS       speed and data-bit mode as a settings string, e.g. "
+        "4800,m,8,1\n"
+        "\n"
+        "Behaviour:\n"
+        "  --any-settings           answer whatever speed and parity the console uses\n"
+        "  --silent                 never answer: as if no module were attached\n"
+        "  --echo                   in active mode, send plain data straight back\n"
+        "  --delay MS               answer MS milliseconds after a frame arrives\n"
+        "  --noise RATE             send RATE random bytes per second on average\n"
+        "  --verbose                log frames and settings to stderr\n"
+        "  --help                   show this text\n");
+}
+
+ParsedOptions parseSimOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const auto valued = [&parser](const char* name) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("v")));
+    };
+    const auto flag = [&parser](const char* name) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    };
+    for (const char* name : {"device", "link", "mode", "address", "freq", "speed", "work-form",
+                             "station", "version", "only-at", "delay", "noise"}) {
+        valued(name);
+    }
+    for (const char* name : {"pty", "exit-on-stdin-eof", "nine-bit", "any-settings", "silent",
+                             "echo", "verbose", "help"}) {
+        flag(name);
+    }
+
+    ParsedOptions parsed;
+    SimOptions& options = parsed.options;
+    options.module.speedCode = codeForBaud(kDefaultBaud);
+    if (!parser.parse(arguments)) {
+        parsed.error = parser.errorText();
+        return parsed;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        parsed.error =
+            QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments()[0]);
+        return parsed;
+    }
+    options.help = parser.isSet(QStringLiteral("help"));
+    options.devicePath = parser.value(QStringLiteral("device"));
+    options.linkPath = parser.value(QStringLiteral("link"));
+    options.exitOnStdinEof = parser.isSet(QStringLiteral("exit-on-stdin-eof"));
+    options.anySettings = parser.isSet(QStringLiteral("any-settings"));
+    options.silent = parser.isSet(QStringLiteral("silent"));
+    options.echoData = parser.isSet(QStringLiteral("echo"));
+    options.verbose = parser.isSet(QStringLiteral("verbose"));
+
+    if (parser.isSet(QStringLiteral("pty")) && !options.devicePath.isEmpty()) {
+        parsed.error = QStringLiteral("--pty and --device exclude each other");
+        return parsed;
+    }
+    if (!options.linkPath.isEmpty() && !options.devicePath.isEmpty()) {
+        parsed.error = QStringLiteral("--link needs a pseudo-terminal, not --device");
+        return parsed;
+    }
+
+    ModuleState& module = options.module;
+    // Each entry: option name, and a setter returning false when the value is not valid.
+    const std::initializer_list<std::pair<const char*, std::function<bool(const QString&)>>>
+        valuedOptions = {
+            {"mode",
+             [&](const QString& v) {
+                 module.mode = v == u"passive" ? Mode::Passive : Mode::Active;
+                 return v == u"passive" || v == u"active";
+             }},
+            {"address",
+             [&](const QString& v) {
+                 const auto address = parseAddress(v);
+                 module.address = address.value_or(module.address);
+                 return address.has_value();
+             }},
+            {"freq",
+             [&](const QString& v) {
+                 const auto freq = parseFrequencies(v);
+                 if (freq) {
+                     std::tie(module.txKhz, module.rxKhz) = *freq;
+                 }
+                 return freq.has_value();
+             }},
+            {"speed",
+             [&](const QString& v) {
+                 module.speedCode = codeForBaud(v.toInt());
+                 return module.speedCode != 0;
+             }},
+            {"work-form",
+             [&](const QString& v) {
+                 module.workForm = v == u"saving" ? WorkForm::PowerSaving : WorkForm::Normal;
+                 return v == u"saving" || v == u"normal";
+             }},
+            {"station",
+             [&](const QString& v) {
+                 module.station = v == u"slave" ? Station::Slave : Station::Master;
+                 return v == u"slave" || v == u"master";
+             }},
+            {"version",
+             [&](const QString& v) {
+                 module.version = v.toLatin1();
+                 return v.size() == 11 && QString::fromLatin1(module.version) == v;
+             }},
+            {"delay",
+             [&](const QString& v) {
+                 bool ok = false;
+                 options.delayMs = v.toInt(&ok);
+                 return ok && options.delayMs >= 0;
+             }},
+            {"noise",
+             [&](const QString& v) {
+                 bool ok = false;
+                 options.noisePerSecond = v.toDouble(&ok);
+                 return ok && options.noisePerSecond >= 0;
+             }},
+        };
+    for (const auto& [name, apply] : valuedOptions) {
+        const QString option = QString::fromLatin1(name);
+        if (parser.isSet(option) && !apply(parser.value(option))) {
+            parsed.error = invalid(option, parser.value(option));
+            return parsed;
+        }
+    }
+    if (parser.isSet(QStringLiteral("nine-bit"))) {
+        module.dataBits = DataBits::Nine;
+    }
+
+    if (parser.isSet(QStringLiteral("only-at"))) {
+        if (parser.isSet(QStringLiteral("speed")) || parser.isSet(QStringLiteral("nine-bit"))) {
+            parsed.error = QStringLiteral("--only-at already sets the speed and data bits");
+            return parsed;
+        }
+        const QString value = parser.value(QStringLiteral("only-at"));
+        const auto settings = parseLineSettings(value);
+        // The module has two line formats only: eight-bit (no parity) and nine-bit (mark).
+        if (!settings || codeForBaud(settings->baudRate) == 0 ||
+            (settings->parity != Parity::None && settings->parity != Parity::Mark)) {
+            parsed.error = invalid(QStringLiteral("only-at"), value);
+            return parsed;
+        }
+        module.speedCode = codeForBaud(settings->baudRate);
+        module.dataBits = settings->parity == Parity::Mark ? DataBits::Nine : DataBits::Eight;
+    }
+    return parsed;
+}
+
+}  // namespace kcon::sim

@@ -1,0 +1,37 @@
+#pragma once
+
+// kcon-sim's command line: which line to serve and how the simulated module starts and behaves.
+
+#include "tools/sim/model/module_model.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kcon::sim {
+
+struct SimOptions {
+    QString devicePath;  // empty: serve a pseudo-terminal
+    QString linkPath;    // symlink to the pseudo-terminal's slave, if wanted
+    bool exitOnStdinEof = false;
+    ModuleState module;
+    bool anySettings = false;
+    bool silent = false;
+    bool echoData = false;
+    int delayMs = 0;
+    double noisePerSecond = 0;
+    bool verbose = false;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    SimOptions options;
+    QString error;  // empty when the command line was valid
+};
+
+// arguments[0] is the program name. Without --speed or --only-at the module starts at 1200 bps,
+// eight-bit: the settings the console's set-up dialog offers first.
+ParsedOptions parseSimOptions(const QStringList& arguments);
+
+QString simUsage();
+
+}  // namespace kcon::sim

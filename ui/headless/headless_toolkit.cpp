@@ -1,0 +1,569 @@
+#include "ui/headless/headless_toolkit.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <algorithm>
+
+namespace kcon::headless {
+
+namespace {
+
+constexpr int kBackspace = 8;
+constexpr int kEnter = 13;
+
+void runHandler(const std::function<void()>& handler) {
+    // A copy, so a handler that replaces itself or destroys its window runs to its end.
+    if (auto copy = handler) {
+        copy();
+    }
+}
+
+template <class T>
+void erase(std::vector<T*>& list, T* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+std::string controlPath(const std::string& window, const std::string& control) {
+    return window + "." + control;
+}
+
+}  // namespace
+
+// --- timers ---
+
+HeadlessTimer::HeadlessTimer(HeadlessToolkit& toolkit, std::string name)
+    : m_toolkit(&toolkit), m_name(std::move(name)) {
+    m_toolkit->timerCreated(*this);
+}
+
+HeadlessTimer::~HeadlessTimer() {
+    *m_alive = false;
+    disarm();
+    if (m_toolkit != nullptr) {
+        m_toolkit->timerDestroyed(*this);
+    }
+}
+
+void HeadlessTimer::setInterval(ui::Millis interval) {
+    m_interval = std::max(interval, ui::Millis{0});
+    if (m_started && m_toolkit != nullptr) {
+        disarm();
+        if (m_interval > ui::Millis{0}) {
+            arm(m_toolkit->m_clock.now() + m_interval);
+        }
+    }
+}
+
+void HeadlessTimer::start() {
+    if (m_toolkit == nullptr || m_toolkit->isQuitting()) {
+        return;
+    }
+    m_started = true;
+    disarm();
+    if (m_interval > ui::Millis{0}) {
+        arm(m_toolkit->m_clock.now() + m_interval);
+    }
+}
+
+void HeadlessTimer::stop() {
+    m_started = false;
+    disarm();
+}
+
+void HeadlessTimer::arm(ui::Millis due) {
+    m_nextTick = due;
+    m_event = m_toolkit->m_clock.scheduleAt(due, [this] { tick(); });
+}
+
+void HeadlessTimer::disarm() {
+    if (m_event && m_toolkit != nullptr) {
+        m_toolkit->m_clock.cancel(*m_event);
+    }
+    m_event.reset();
+    m_nextTick.reset();
+}
+
+void HeadlessTimer::tick() {
+    m_event.reset();
+    m_nextTick.reset();
+    if (m_toolkit == nullptr || m_toolkit->isQuitting()) {
+        return;
+    }
+    const ui::Millis tickTime = m_toolkit->m_clock.now();
+    ++m_tickCount;
+    const auto alive = m_alive;
+    runHandler(m_onTick);
+    if (!*alive || m_toolkit == nullptr || m_toolkit->isQuitting()) {
+        return;
+    }
+    // A handler that stopped, restarted or re-timed the timer has armed it as it wanted.
+    if (m_started && !m_event && m_interval > ui::Millis{0}) {
+        arm(tickTime + m_interval);
+    }
+}
+
+// --- toolkit ---
+
+HeadlessToolkit::HeadlessToolkit(VirtualClock& clock)
+    : m_clock(clock), m_baseDateTime(QDate(2011, 9, 20), QTime(9, 5, 0)) {}
+
+HeadlessToolkit::~HeadlessToolkit() {
+    for (HeadlessWindow* window : m_windows) {
+        window->m_toolkit = nullptr;
+    }
+    for (HeadlessTimer* timer : m_timers) {
+        timer->disarm();
+        timer->m_toolkit = nullptr;
+    }
+}
+
+std::unique_ptr<ui::Window> HeadlessToolkit::createWindow(const std::string& name,
+                                                          ui::WindowKind kind, ui::Window* parent) {
+    return std::make_unique<HeadlessWindow>(*this, name, kind,
+                                            parent != nullptr ? parent->name() : std::string{});
+}
+
+std::unique_ptr<ui::Timer> HeadlessToolkit::createTimer(const std::string& name) {
+    return std::make_unique<HeadlessTimer>(*this, name);
+}
+
+void HeadlessToolkit::messageBox(const QString& text, const QString& title) {
+    const MessageBoxRecord record{m_clock.now(), title, text};
+    m_messages.push_back(record);
+    if (auto hook = m_messageBoxHook) {
+        ++m_openMessageBoxes;
+        struct Closer {
+            int& open;
+            ~Closer() { --open; }
+        } closer{m_openMessageBoxes};
+        hook(record);
+    }
+}
+
+std::optional<QString> HeadlessToolkit::inputBox(const QString& prompt, const QString& title,
+                                                 const QString& defaultText) {
+    PromptRecord record{m_clock.now(), prompt, title, defaultText, std::nullopt, false};
+    if (m_answers.empty()) {
+        m_prompts.push_back(record);
+        reportError("unexpected prompt \"" + prompt.toStdString() + "\": no answer was scripted");
+        return std::nullopt;
+    }
+    record.answer = m_answers.front();
+    record.scripted = true;
+    m_answers.pop_front();
+    m_prompts.push_back(record);
+    return record.answer;
+}
+
+void HeadlessToolkit::quit(int exitCode) {
+    if (!m_exitCode) {
+        m_exitCode = exitCode;
+    }
+    for (HeadlessTimer* timer : m_timers) {
+        timer->stop();
+    }
+    m_clock.halt();
+}
+
+QDateTime HeadlessToolkit::currentDateTime() const {
+    return m_baseDateTime.addMSecs(m_clock.now().count());
+}
+
+// --- finding things ---
+
+HeadlessWindow* HeadlessToolkit::window(const std::string& name) const {
+    const auto found = std::find_if(m_windows.rbegin(), m_windows.rend(),
+                                    [&](HeadlessWindow* window) { return window->name() == name; });
+    return found == m_windows.rend() ? nullptr : *found;
+}
+
+HeadlessControl* HeadlessToolkit::control(const std::string& window,
+                                          const std::string& name) const {
+    HeadlessWindow* found = this->window(window);
+    return found != nullptr ? found->control(name) : nullptr;
+}
+
+template <class Control>
+Control* HeadlessToolkit::find(const std::string& window, const std::string& name) const {
+    return dynamic_cast<Control*>(control(window, name));
+}
+
+HeadlessLabel* HeadlessToolkit::label(const std::string& window, const std::string& name) const {
+    return find<HeadlessLabel>(window, name);
+}
+
+HeadlessButton* HeadlessToolkit::button(const std::string& window, const std::string& name) const {
+    return find<HeadlessButton>(window, name);
+}
+
+HeadlessOptionButton* HeadlessToolkit::optionButton(const std::string& window,
+                                                    const std::string& name) const {
+    return find<HeadlessOptionButton>(window, name);
+}
+
+HeadlessComboBox* HeadlessToolkit::comboBox(const std::string& window,
+                                            const std::string& name) const {
+    return find<HeadlessComboBox>(window, name);
+}
+
+HeadlessTextBox* HeadlessToolkit::textBox(const std::string& window,
+                                          const std::string& name) const {
+    return find<HeadlessTextBox>(window, name);
+}
+
+HeadlessScrollBar* HeadlessToolkit::scrollBar(const std::string& window,
+                                              const std::string& name) const {
+    return find<HeadlessScrollBar>(window, name);
+}
+
+HeadlessPicture* HeadlessToolkit::picture(const std::string& window,
+                                          const std::string& name) const {
+    return find<HeadlessPicture>(window, name);
+}
+
+HeadlessMenu* HeadlessToolkit::menu(const std::string& name) const {
+    for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
+        if (HeadlessMenu* found = (*window)->menu(name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+HeadlessAction* HeadlessToolkit::action(const std::string& name) const {
+    for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
+        if (HeadlessAction* found = (*window)->action(name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+HeadlessTimer* HeadlessToolkit::timer(const std::string& name) const {
+    const auto found = std::find_if(m_timers.rbegin(), m_timers.rend(),
+                                    [&](HeadlessTimer* timer) { return timer->name() == name; });
+    return found == m_timers.rend() ? nullptr : *found;
+}
+
+// --- the operator ---
+
+bool HeadlessToolkit::click(const std::string& window, const std::string& control) {
+    HeadlessControl* target = usableControl("click", window, control);
+    if (target == nullptr) {
+        return false;
+    }
+    if (auto* button = dynamic_cast<HeadlessButton*>(target)) {
+        runHandler(button->m_onClicked);
+    } else if (auto* option = dynamic_cast<HeadlessOptionButton*>(target)) {
+        option->setChecked(true);
+        runHandler(option->m_onClicked);
+    } else if (auto* label = dynamic_cast<HeadlessLabel*>(target)) {
+        runHandler(label->m_onClicked);
+    } else {
+        reportError("click: " + controlPath(window, control) + " is not a button, option or label");
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessToolkit::doubleClick(const std::string& window, const std::string& textBox) {
+    auto* box = dynamic_cast<HeadlessTextBox*>(usableControl("double-click", window, textBox));
+    if (box == nullptr) {
+        return false;
+    }
+    runHandler(box->m_onDoubleClick);
+    return true;
+}
+
+bool HeadlessToolkit::pick(const std::string& window, const std::string& comboBox,
+                           const QString& itemText) {
+    HeadlessControl* target = usableControl("pick", window, comboBox);
+    auto* combo = dynamic_cast<HeadlessComboBox*>(target);
+    if (combo == nullptr) {
+        if (target != nullptr) {
+            reportError("pick: " + controlPath(window, comboBox) + " is not a drop-down list");
+        }
+        return false;
+    }
+    if (!combo->m_items.contains(itemText)) {
+        reportError("pick: " + controlPath(window, comboBox) + " has no item \"" +
+                    itemText.toStdString() + "\"");
+        return false;
+    }
+    combo->changeText(itemText);
+    return true;
+}
+
+bool HeadlessToolkit::type(const std::string& window, const std::string& control,
+                           const QString& text) {
+    HeadlessControl* target = usableControl("type", window, control);
+    if (target == nullptr) {
+        return false;
+    }
+    if (auto* combo = dynamic_cast<HeadlessComboBox*>(target)) {
+        if (combo->isEditable()) {
+            for (const QChar character : text) {
+                combo->changeText(combo->text() + character);
+            }
+        }
+        return true;
+    }
+    auto* box = dynamic_cast<HeadlessTextBox*>(target);
+    if (box == nullptr) {
+        reportError("type: " + controlPath(window, control) + " takes no typing");
+        return false;
+    }
+    box->setFocus();
+    for (const char32_t code : text.toUcs4()) {
+        if (!typeKey(*box, static_cast<int>(code))) {
+            break;  // the window went away under the typing
+        }
+    }
+    return true;
+}
+
+bool HeadlessToolkit::pressKey(const std::string& window, const std::string& textBox,
+                               int keyAscii) {
+    HeadlessControl* target = usableControl("press a key in", window, textBox);
+    auto* box = dynamic_cast<HeadlessTextBox*>(target);
+    if (box == nullptr) {
+        if (target != nullptr) {
+            reportError("press a key in: " + controlPath(window, textBox) + " is not a text box");
+        }
+        return false;
+    }
+    box->setFocus();
+    typeKey(*box, keyAscii);
+    return true;
+}
+
+bool HeadlessToolkit::typeKey(HeadlessTextBox& box, int keyAscii) {
+    const auto alive = box.m_window.m_alive;
+    if (auto filter = box.m_keyFilter) {
+        filter(keyAscii);
+        if (!*alive) {
+            return false;
+        }
+    }
+    if (keyAscii == 0) {
+        return true;
+    }
+    if (keyAscii == kEnter && !box.isMultiLine()) {
+        // A single-line box leaves Enter to the window's default button.
+        HeadlessButton* button = box.m_window.defaultButton();
+        if (button != nullptr && button->isVisible() && button->isEnabled()) {
+            runHandler(button->m_onClicked);
+        }
+        return *alive;
+    }
+    if (box.isLocked()) {
+        return true;
+    }
+    QString text = box.text();
+    if (keyAscii == kBackspace) {
+        text.chop(1);
+    } else if (keyAscii == kEnter) {
+        text.append(QLatin1Char('\n'));
+    } else if (box.maxLength() <= 0 || text.size() < box.maxLength()) {
+        const auto code = static_cast<char32_t>(keyAscii);
+        text.append(QString::fromUcs4(&code, 1));
+    }
+    box.m_caretAtEnd = true;
+    box.changeText(text);
+    return *alive;
+}
+
+bool HeadlessToolkit::pressEnter(const std::string& window) {
+    return pressRoleButton("press Enter", window, &HeadlessWindow::defaultButton);
+}
+
+bool HeadlessToolkit::pressEscape(const std::string& window) {
+    return pressRoleButton("press Esc", window, &HeadlessWindow::cancelButton);
+}
+
+bool HeadlessToolkit::pressRoleButton(const std::string& action, const std::string& window,
+                                      HeadlessButton* (HeadlessWindow::*role)() const) {
+    HeadlessWindow* target = reachableWindow(action, window);
+    if (target == nullptr) {
+        return false;
+    }
+    HeadlessButton* button = (target->*role)();
+    if (button == nullptr) {
+        reportError(action + ": window " + window + " has no button for that key");
+        return false;
+    }
+    if (!button->isVisible() || !button->isEnabled()) {
+        reportError(action + ": " + controlPath(window, button->name()) + " is hidden or disabled");
+        return false;
+    }
+    runHandler(button->m_onClicked);
+    return true;
+}
+
+bool HeadlessToolkit::scrollTo(const std::string& window, const std::string& scrollBar, int value) {
+    HeadlessControl* target = usableControl("scroll", window, scrollBar);
+    auto* bar = dynamic_cast<HeadlessScrollBar*>(target);
+    if (bar == nullptr) {
+        if (target != nullptr) {
+            reportError("scroll: " + controlPath(window, scrollBar) + " is not a scroll bar");
+        }
+        return false;
+    }
+    bar->setValue(value);
+    return true;
+}
+
+bool HeadlessToolkit::trigger(const std::string& actionName) {
+    HeadlessAction* item = action(actionName);
+    if (item == nullptr) {
+        reportError("trigger: no menu item named " + actionName);
+        return false;
+    }
+    if (!isReachable("trigger " + actionName, item->menu().window())) {
+        return false;
+    }
+    bool enabled = item->isEnabled();
+    for (const HeadlessMenu* menu = &item->menu(); menu != nullptr; menu = menu->parentMenu()) {
+        enabled = enabled && menu->isEnabled();
+    }
+    if (!enabled) {
+        reportError("trigger: menu item " + actionName + " or a menu above it is disabled");
+        return false;
+    }
+    runHandler(item->m_onTriggered);
+    return true;
+}
+
+bool HeadlessToolkit::mouseMove(const std::string& window, const std::string& control) {
+    HeadlessWindow* target = reachableWindow("move the mouse over", window);
+    if (target == nullptr) {
+        return false;
+    }
+    HeadlessControl* over = target->control(control);
+    if (over == nullptr || !over->widget().isVisible()) {
+        reportError("move the mouse over: " + controlPath(window, control) +
+                    (over == nullptr ? " does not exist" : " is hidden"));
+        return false;
+    }
+    runHandler(over->widget().isEnabled() ? over->m_onMouseMove : target->m_onBackgroundMouseMove);
+    return true;
+}
+
+bool HeadlessToolkit::mouseMoveBackground(const std::string& window) {
+    HeadlessWindow* target = reachableWindow("move the mouse over", window);
+    if (target == nullptr) {
+        return false;
+    }
+    runHandler(target->m_onBackgroundMouseMove);
+    return true;
+}
+
+bool HeadlessToolkit::rightClickBackground(const std::string& window) {
+    HeadlessWindow* target = reachableWindow("right-click", window);
+    if (target == nullptr) {
+        return false;
+    }
+    runHandler(target->m_onBackgroundRightClick);
+    return true;
+}
+
+bool HeadlessToolkit::closeWindow(const std::string& window) {
+    HeadlessWindow* target = reachableWindow("close", window);
+    if (target == nullptr) {
+        return false;
+    }
+    if (target->kind() == ui::WindowKind::Dialog) {
+        reportError("close: window " + window + " is a dialog without a close box");
+        return false;
+    }
+    const auto alive = target->m_alive;
+    runHandler(target->m_onClose);
+    if (*alive) {
+        target->hide();
+    }
+    return true;
+}
+
+// --- helpers ---
+
+HeadlessWindow* HeadlessToolkit::reachableWindow(const std::string& action,
+                                                 const std::string& window) {
+    HeadlessWindow* target = this->window(window);
+    if (target == nullptr) {
+        reportError(action + ": no window named " + window);
+        return nullptr;
+    }
+    return isReachable(action, *target) ? target : nullptr;
+}
+
+bool HeadlessToolkit::isReachable(const std::string& action, HeadlessWindow& window) {
+    std::string why;
+    if (isQuitting()) {
+        why = "the program has quit";
+    } else if (m_openMessageBoxes > 0) {
+        why = "a message box is open";
+    } else if (!window.isShown()) {
+        why = "window " + window.name() + " is not shown";
+    } else if (!m_modalStack.empty() && m_modalStack.back() != &window) {
+        why =
+            "window " + window.name() + " is under the modal window " + m_modalStack.back()->name();
+    }
+    if (!why.empty()) {
+        reportError(action + ": " + why);
+        return false;
+    }
+    return true;
+}
+
+HeadlessControl* HeadlessToolkit::usableControl(const std::string& action,
+                                                const std::string& window,
+                                                const std::string& name) {
+    HeadlessWindow* target = reachableWindow(action, window);
+    if (target == nullptr) {
+        return nullptr;
+    }
+    HeadlessControl* control = target->control(name);
+    std::string why;
+    if (control == nullptr) {
+        why = " does not exist";
+    } else if (!control->widget().isVisible()) {
+        why = " is hidden";
+    } else if (!control->widget().isEnabled()) {
+        why = " is disabled";
+    }
+    if (!why.empty()) {
+        reportError(action + ": " + controlPath(window, name) + why);
+        return nullptr;
+    }
+    return control;
+}
+
+void HeadlessToolkit::reportError(const std::string& error) {
+    m_errors.push_back(error);
+    if (auto handler = m_onError) {
+        handler(error);
+    }
+}
+
+void HeadlessToolkit::windowAppeared(HeadlessWindow& window, bool modal) {
+    erase(m_modalStack, &window);
+    if (modal) {
+        m_modalStack.push_back(&window);
+    }
+}
+
+void HeadlessToolkit::windowHidden(HeadlessWindow& window) {
+    erase(m_modalStack, &window);
+}
+
+void HeadlessToolkit::windowDestroyed(HeadlessWindow& window) {
+    erase(m_windows, &window);
+    erase(m_modalStack, &window);
+}
+
+void HeadlessToolkit::timerDestroyed(HeadlessTimer& timer) {
+    erase(m_timers, &timer);
+}
+
+}  // namespace kcon::headless

@@ -1,0 +1,204 @@
+#include "ui/qt/qt_toolkit.h"
+
+#include "ui/qt/qt_support.h"
+#include "ui/qt/qt_widgets.h"
+#include "ui/qt/qt_window.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+// Resources in a static library are registered only when asked for by name, from outside any
+// namespace.
+static void initKconResources() {
+    Q_INIT_RESOURCE(kcon);
+}
+
+namespace kcon::qtui {
+
+namespace {
+
+// Installed with Debian's fonts-wqy-zenhei; it has the CJK and the Latin glyphs.
+const QString kChineseFamily = QStringLiteral("WenQuanYi Zen Hei");
+
+void setUpFonts() {
+    // Family names the console's windows ask for; on Linux they exist under other names.
+    for (const char* family : {"宋体", "SimSun", "新宋体", "NSimSun", "黑体", "SimHei"}) {
+        QFont::insertSubstitution(QString::fromUtf8(family), kChineseFamily);
+    }
+    if (QFontDatabase::families().contains(kChineseFamily)) {
+        QFont font = QApplication::font();
+        font.setFamilies({kChineseFamily});
+        QApplication::setFont(font);
+    }
+}
+
+QWidget* dialogParent(const ToolkitCore& core) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    for (auto it = core.windows.rbegin(); it != core.windows.rend(); ++it) {
+        if ((*it)->isShown()) {
+            return (*it)->widget();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// A precise timer. It ticks only while started with an interval above 0; setting the interval
+// of a started timer restarts its countdown.
+class QtTimer final : public ui::Timer {
+public:
+    QtTimer(std::shared_ptr<ToolkitCore> core, std::string name)
+        : m_core(std::move(core)), m_name(std::move(name)) {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { fire(*m_core, m_onTick); });
+        m_core->timers.push_back(this);
+    }
+    ~QtTimer() override { std::erase(m_core->timers, this); }
+    QtTimer(const QtTimer&) = delete;
+    QtTimer& operator=(const QtTimer&) = delete;
+
+    const std::string& name() const override { return m_name; }
+    void setInterval(ui::Millis interval) override {
+        m_interval = std::max(interval, ui::Millis{0});
+        if (m_started) {
+            arm();
+        }
+    }
+    ui::Millis interval() const override { return m_interval; }
+    void start() override {
+        if (m_core->quitting) {
+            return;
+        }
+        m_started = true;
+        arm();
+    }
+    void stop() override {
+        m_started = false;
+        m_timer.stop();
+    }
+    bool isActive() const override { return m_started && m_interval > ui::Millis{0}; }
+    void onTick(std::function<void()> handler) override { m_onTick = std::move(handler); }
+
+private:
+    void arm() {
+        if (m_interval > ui::Millis{0}) {
+            m_timer.start(m_interval);
+        } else {
+            m_timer.stop();
+        }
+    }
+
+    std::shared_ptr<ToolkitCore> m_core;
+    std::string m_name;
+    QTimer m_timer;
+    ui::Millis m_interval{0};
+    bool m_started = false;
+    std::function<void()> m_onTick;
+};
+
+QtToolkit::QtToolkit() : m_core(std::make_shared<ToolkitCore>()) {
+    initKconResources();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    setUpFonts();
+}
+
+QtToolkit::~QtToolkit() = default;
+
+std::unique_ptr<ui::Window> QtToolkit::createWindow(const std::string& name, ui::WindowKind kind,
+                                                    ui::Window* parent) {
+    QWidget* parentWidget = parent != nullptr ? widgetOf(*parent) : nullptr;
+    return std::make_unique<QtWindow>(m_core, name, kind, parentWidget);
+}
+
+std::unique_ptr<ui::Timer> QtToolkit::createTimer(const std::string& name) {
+    return std::make_unique<QtTimer>(m_core, name);
+}
+
+void QtToolkit::messageBox(const QString& text, const QString& title) {
+    if (m_core->quitting) {
+        return;
+    }
+    // On the heap and guarded: should its parent window go while it is open, Qt deletes it.
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, title, withLineFeeds(text),
+                                                QMessageBox::Ok, dialogParent(*m_core));
+    box->setTextFormat(Qt::PlainText);
+    box->exec();
+    delete box.data();
+}
+
+std::optional<QString> QtToolkit::inputBox(const QString& prompt, const QString& title,
+                                           const QString& defaultText) {
+    if (m_core->quitting) {
+        return std::nullopt;
+    }
+    QPointer<QInputDialog> dialog = new QInputDialog(dialogParent(*m_core));
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(withLineFeeds(prompt));
+    dialog->setTextValue(defaultText);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (dialog.isNull()) {
+        return std::nullopt;
+    }
+    const QString answer = dialog->textValue();
+    delete dialog.data();
+    if (!accepted || m_core->quitting) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
+void QtToolkit::beep() {
+    QApplication::beep();
+}
+
+void QtToolkit::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+void QtToolkit::quit(int exitCode) {
+    if (m_core->quitting) {
+        return;
+    }
+    m_core->quitting = true;
+    m_core->exitCode = exitCode;
+    for (QtTimer* timer : m_core->timers) {
+        timer->stop();
+    }
+    const auto windows = m_core->windows;
+    for (QtWindow* window : windows) {
+        window->hideForQuit();
+    }
+    QCoreApplication::exit(exitCode);
+}
+
+bool QtToolkit::isQuitting() const {
+    return m_core->quitting;
+}
+
+QDateTime QtToolkit::currentDateTime() const {
+    return QDateTime::currentDateTime();
+}
+
+int QtToolkit::exitCode() const {
+    return m_core->exitCode;
+}
+
+QWidget* QtToolkit::widgetOf(ui::Window& window) {
+    return dynamic_cast<QtWindow&>(window).widget();
+}
+
+}  // namespace kcon::qtui

@@ -1,0 +1,51 @@
+#pragma once
+
+// The real window toolkit: Qt widgets, precise QTimers, Qt's message box and input dialog.
+
+#include "ui/toolkit.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace kcon::qtui {
+
+struct ToolkitCore;
+
+class QtToolkit final : public ui::Toolkit {
+public:
+    // Needs the QApplication to exist. Loads the program's resources, makes the default font
+    // one that has Chinese glyphs (and maps the console's 宋体 onto it), and keeps the program
+    // running when its last window hides: only quit() ends it.
+    QtToolkit();
+    ~QtToolkit() override;
+    QtToolkit(const QtToolkit&) = delete;
+    QtToolkit& operator=(const QtToolkit&) = delete;
+
+    std::unique_ptr<ui::Window> createWindow(const std::string& name, ui::WindowKind kind,
+                                             ui::Window* parent) override;
+    std::unique_ptr<ui::Timer> createTimer(const std::string& name) override;
+    // Open over the active window; line breaks in the text may be CR, LF or CR LF.
+    void messageBox(const QString& text, const QString& title) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
+    void beep() override;
+    void processEvents() override;
+    // Stops every timer, hides every window and leaves every running event loop, nested ones
+    // included; from then on no console handler runs. The first exit code stands.
+    void quit(int exitCode) override;
+    bool isQuitting() const override;
+    QDateTime currentDateTime() const override;
+
+    // The code given to quit(); for a quit that comes before the main event loop runs.
+    int exitCode() const;
+
+    // The Qt widget of a window this toolkit made (a QMainWindow or a QDialog); controls are
+    // its descendants, named by their console names.
+    static QWidget* widgetOf(ui::Window& window);
+
+private:
+    std::shared_ptr<ToolkitCore> m_core;
+};
+
+}  // namespace kcon::qtui

@@ -1,0 +1,535 @@
+#include "ui/qt/qt_widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace kcon::qtui {
+
+namespace {
+
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+
+QColor toQColor(ui::Color color) {
+    return QColor(color.r, color.g, color.b);
+}
+
+Qt::Alignment toQt(ui::Align align) {
+    switch (align) {
+        case ui::Align::Left:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        case ui::Align::Center:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        case ui::Align::Right:
+            return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+QString withLineFeeds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QFont toQFont(const ui::Font& font) {
+    QFont result = QApplication::font();
+    if (!font.family.isEmpty()) {
+        result.setFamilies({font.family});
+    }
+    if (font.pointSize > 0) {
+        result.setPointSizeF(font.pointSize);
+    }
+    result.setBold(font.bold);
+    result.setItalic(font.italic);
+    return result;
+}
+
+void paintText(QWidget& widget, ui::Color color) {
+    QPalette palette = widget.palette();
+    // The disabled group keeps the style's grey, so a disabled control still looks disabled.
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            palette.setColor(group, role, toQColor(color));
+        }
+    }
+    widget.setPalette(palette);
+}
+
+void paintBackground(QWidget& widget, ui::Color color) {
+    QPalette palette = widget.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            palette.setColor(group, role, toQColor(color));
+        }
+    }
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+ui::Color initialTextColor(const QWidget& widget) {
+    const QColor color = widget.palette().color(QPalette::Active, widget.foregroundRole());
+    return ui::Color{static_cast<unsigned char>(color.red()),
+                     static_cast<unsigned char>(color.green()),
+                     static_cast<unsigned char>(color.blue())};
+}
+
+bool isMouseMoveOrRightClick(const QEvent& event) {
+    return event.type() == QEvent::MouseMove ||
+           (event.type() == QEvent::MouseButtonRelease &&
+            static_cast<const QMouseEvent&>(event).button() == Qt::RightButton);
+}
+
+int keyAsciiOf(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return 0;
+    }
+    switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return kEnter;
+        case Qt::Key_Backspace:
+            return kBackspace;
+        default:
+            break;
+    }
+    const QList<uint> characters = event.text().toUcs4();
+    if (characters.size() != 1 || !QChar::isPrint(characters.front())) {
+        return 0;
+    }
+    return static_cast<int>(characters.front());
+}
+
+// --- QtLabel ---
+
+QtLabel::QtLabel(const Scope& scope, std::string name, QWidget* parent, const QString& text)
+    : QtControl(scope, std::move(name), new QLabel(parent)) {
+    m_label = static_cast<QLabel*>(widget());
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setAlignment(toQt(ui::Align::Left));
+    setText(text);
+}
+
+void QtLabel::setText(const QString& text) {
+    m_text = text;
+    m_label->setText(withLineFeeds(text));
+}
+
+void QtLabel::setBordered(bool bordered) {
+    m_label->setFrameStyle(bordered ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+}
+
+void QtLabel::setAlignment(ui::Align align) {
+    m_label->setAlignment(toQt(align));
+}
+
+void QtLabel::onClicked(std::function<void()> handler) {
+    m_onClicked = std::move(handler);
+    if (m_watchingClicks) {
+        return;
+    }
+    m_watchingClicks = true;
+    hook(m_label, [this](QObject*, QEvent* event) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                m_label->rect().contains(mouse->position().toPoint())) {
+                run(m_onClicked);
+            }
+        }
+        return false;
+    });
+}
+
+// --- QtButton ---
+
+QtButton::QtButton(const Scope& scope, std::string name, QWidget* parent, const QString& text)
+    : QtControl(scope, std::move(name), new QPushButton(text, parent)) {
+    m_button = static_cast<QPushButton*>(widget());
+    QObject::connect(m_button, &QPushButton::clicked, m_scope.context,
+                     [this] { run(m_onClicked); });
+}
+
+void QtButton::setText(const QString& text) {
+    m_button->setText(text);
+}
+
+QString QtButton::text() const {
+    return m_button->text();
+}
+
+// --- QtOptionButton ---
+
+QtOptionButton::QtOptionButton(const Scope& scope, std::string name, QWidget* parent,
+                               const QString& text)
+    : QtControl(scope, std::move(name), new QRadioButton(text, parent)) {
+    m_radio = static_cast<QRadioButton*>(widget());
+    QObject::connect(m_radio, &QRadioButton::clicked, m_scope.context,
+                     [this] { run(m_onClicked); });
+}
+
+void QtOptionButton::setText(const QString& text) {
+    m_radio->setText(text);
+}
+
+void QtOptionButton::setChecked(bool checked) {
+    if (checked || !m_radio->isChecked()) {
+        m_radio->setChecked(checked);
+        return;
+    }
+    // Qt refuses to clear the checked button of an exclusive group; the console may.
+    m_radio->setAutoExclusive(false);
+    m_radio->setChecked(false);
+    m_radio->setAutoExclusive(true);
+}
+
+bool QtOptionButton::isChecked() const {
+    return m_radio->isChecked();
+}
+
+// --- QtComboBox ---
+
+QtComboBox::QtComboBox(const Scope& scope, std::string name, QWidget* parent)
+    : QtControl(scope, std::move(name), new QComboBox(parent)) {
+    m_combo = static_cast<QComboBox*>(widget());
+    m_combo->setEditable(false);
+    QObject::connect(m_combo, &QComboBox::currentTextChanged, m_scope.context,
+                     [this] { run(m_onChanged); });
+}
+
+void QtComboBox::addItem(const QString& text) {
+    // QComboBox selects the first item added; the console's lists start with nothing chosen.
+    const QSignalBlocker blocker(m_combo);
+    const int current = m_combo->currentIndex();
+    const QString editText = m_combo->currentText();
+    m_combo->addItem(text);
+    if (current < 0) {
+        m_combo->setCurrentIndex(-1);
+        if (m_combo->isEditable()) {
+            m_combo->setEditText(editText);
+        }
+    }
+}
+
+int QtComboBox::count() const {
+    return m_combo->count();
+}
+
+QString QtComboBox::itemText(int index) const {
+    return m_combo->itemText(index);
+}
+
+void QtComboBox::setEditable(bool editable) {
+    if (editable == m_combo->isEditable()) {
+        return;
+    }
+    const QString text = m_combo->currentText();
+    m_combo->setEditable(editable);
+    if (editable) {
+        m_combo->setEditText(text);
+        watchMouseOn(m_combo->lineEdit());
+    }
+}
+
+void QtComboBox::setText(const QString& text) {
+    const int index = m_combo->findText(text, Qt::MatchExactly);
+    if (index >= 0) {
+        m_combo->setCurrentIndex(index);
+    } else if (m_combo->isEditable()) {
+        m_combo->setEditText(text);
+    }
+}
+
+QString QtComboBox::text() const {
+    return m_combo->currentText();
+}
+
+void QtComboBox::watchMouse() {
+    watchMouseOn(m_combo);
+    if (m_combo->lineEdit() != nullptr) {
+        watchMouseOn(m_combo->lineEdit());
+    }
+}
+
+// --- QtTextBox ---
+
+namespace {
+
+QWidget* makeEditor(QWidget* parent, bool multiLine) {
+    if (!multiLine) {
+        return new QLineEdit(parent);
+    }
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Hex text has no spaces to break at.
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setTabChangesFocus(true);
+    edit->setUndoRedoEnabled(false);
+    return edit;
+}
+
+}  // namespace
+
+QtTextBox::QtTextBox(const Scope& scope, std::string name, QWidget* parent, bool multiLine)
+    : QtControl(scope, std::move(name), makeEditor(parent, multiLine)) {
+    m_plain = qobject_cast<QPlainTextEdit*>(widget());
+    m_line = qobject_cast<QLineEdit*>(widget());
+    hook(widget(), [this](QObject* watched, QEvent* event) {
+        if (watched != widget()) {
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            return keyPressed(*static_cast<QKeyEvent*>(event));
+        }
+        if (event->type() == QEvent::InputMethod) {
+            return inputMethod(*static_cast<QInputMethodEvent*>(event));
+        }
+        return false;
+    });
+    if (m_plain != nullptr) {
+        QObject::connect(m_plain, &QPlainTextEdit::textChanged, m_scope.context,
+                         [this] { run(m_onChanged); });
+    } else {
+        QObject::connect(m_line, &QLineEdit::textChanged, m_scope.context,
+                         [this] { run(m_onChanged); });
+    }
+}
+
+void QtTextBox::setText(const QString& text) {
+    if (m_line != nullptr) {
+        m_line->setText(text);
+    } else if (text != this->text()) {
+        m_plain->setPlainText(text);
+    }
+}
+
+QString QtTextBox::text() const {
+    if (m_line != nullptr) {
+        return m_line->text();
+    }
+    QString text = m_plain->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+void QtTextBox::appendText(const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    if (m_line != nullptr) {
+        m_line->setText(m_line->text() + text);
+        m_line->end(false);
+        return;
+    }
+    // An edit at the end of the document: nothing before it is laid out or copied again.
+    QTextCursor cursor(m_plain->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    m_plain->setTextCursor(cursor);
+}
+
+void QtTextBox::moveCaretToEnd() {
+    if (m_line != nullptr) {
+        m_line->end(false);
+    } else {
+        m_plain->moveCursor(QTextCursor::End);
+    }
+}
+
+void QtTextBox::setLocked(bool locked) {
+    if (m_line != nullptr) {
+        m_line->setReadOnly(locked);
+        return;
+    }
+    m_plain->setReadOnly(locked);
+    if (locked) {
+        // Read-only hides the caret; a locked box still shows where it stands.
+        m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+}
+
+bool QtTextBox::isLocked() const {
+    return m_line != nullptr ? m_line->isReadOnly() : m_plain->isReadOnly();
+}
+
+void QtTextBox::setMaxLength(int characters) {
+    if (m_line != nullptr) {
+        m_line->setMaxLength(characters > 0 ? characters : 32767);
+    } else {
+        m_maxLength = std::max(characters, 0);
+    }
+}
+
+void QtTextBox::setAlignment(ui::Align align) {
+    if (m_line != nullptr) {
+        m_line->setAlignment(toQt(align));
+        return;
+    }
+    QTextOption option = m_plain->document()->defaultTextOption();
+    option.setAlignment(toQt(align) & Qt::AlignHorizontal_Mask);
+    m_plain->document()->setDefaultTextOption(option);
+}
+
+void QtTextBox::setFocus() {
+    widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void QtTextBox::onDoubleClick(std::function<void()> handler) {
+    m_onDoubleClick = std::move(handler);
+    if (m_watchingDoubleClicks) {
+        return;
+    }
+    m_watchingDoubleClicks = true;
+    QWidget* target = m_plain != nullptr ? m_plain->viewport() : widget();
+    hook(target, [this, target](QObject* watched, QEvent* event) {
+        if (watched == target && event->type() == QEvent::MouseButtonDblClick) {
+            run(m_onDoubleClick);
+        }
+        return false;
+    });
+}
+
+void QtTextBox::watchMouse() {
+    watchMouseOn(m_plain != nullptr ? m_plain->viewport() : widget());
+}
+
+bool QtTextBox::keyPressed(QKeyEvent& event) {
+    if (m_injecting) {
+        return false;
+    }
+    const int typed = keyAsciiOf(event);
+    if (typed == 0) {
+        return false;
+    }
+    int keyAscii = typed;
+    if (m_keyFilter) {
+        if (m_scope.core->quitting) {
+            return true;
+        }
+        const QPointer<QObject> windowAlive = m_scope.context;
+        const ui::KeyFilter filter = m_keyFilter;
+        filter(keyAscii);
+        if (windowAlive.isNull()) {
+            return true;
+        }
+    }
+    if (keyAscii == 0 || isFullFor(keyAscii)) {
+        return true;
+    }
+    if (keyAscii == typed) {
+        return false;
+    }
+    inject(keyAscii);
+    return true;
+}
+
+bool QtTextBox::inputMethod(QInputMethodEvent& event) {
+    // Text committed by an input method is typing too: each character goes through the filter.
+    if (m_injecting || !m_keyFilter || event.commitString().isEmpty()) {
+        return false;
+    }
+    if (m_scope.core->quitting) {
+        return true;
+    }
+    const QPointer<QObject> windowAlive = m_scope.context;
+    const ui::KeyFilter filter = m_keyFilter;
+    QString accepted;
+    for (const uint character : event.commitString().toUcs4()) {
+        int keyAscii = static_cast<int>(character);
+        filter(keyAscii);
+        if (windowAlive.isNull()) {
+            return true;
+        }
+        if (keyAscii > 0 && QChar::isPrint(static_cast<char32_t>(keyAscii))) {
+            const char32_t code = static_cast<char32_t>(keyAscii);
+            accepted += QString::fromUcs4(&code, 1);
+        }
+    }
+    event.setCommitString(accepted, event.replacementStart(), event.replacementLength());
+    return false;
+}
+
+void QtTextBox::inject(int keyAscii) {
+    int key = Qt::Key_unknown;
+    QString text;
+    if (keyAscii == kEnter) {
+        key = Qt::Key_Return;
+        text = QStringLiteral("\r");
+    } else if (keyAscii == kBackspace) {
+        key = Qt::Key_Backspace;
+        text = QStringLiteral("\b");
+    } else if (keyAscii > 0) {
+        const char32_t code = static_cast<char32_t>(keyAscii);
+        text = QString::fromUcs4(&code, 1);
+        if (keyAscii < 0x7f) {
+            key = QChar::toUpper(code);
+        }
+    }
+    QKeyEvent replaced(QEvent::KeyPress, key, Qt::NoModifier, text);
+    m_injecting = true;
+    QCoreApplication::sendEvent(widget(), &replaced);
+    m_injecting = false;
+}
+
+bool QtTextBox::isFullFor(int keyAscii) const {
+    if (m_plain == nullptr || m_maxLength == 0 || keyAscii == kBackspace ||
+        m_plain->textCursor().hasSelection()) {
+        return false;
+    }
+    return length() + (keyAscii == kEnter ? 2 : 1) > m_maxLength;
+}
+
+int QtTextBox::length() const {
+    // Every block separator stands for CR LF.
+    const QTextDocument* document = m_plain->document();
+    return document->characterCount() - 1 + document->blockCount() - 1;
+}
+
+// --- QtScrollBar ---
+
+QtScrollBar::QtScrollBar(const Scope& scope, std::string name, QWidget* parent)
+    : QtControl(scope, std::move(name), new QScrollBar(Qt::Vertical, parent)) {
+    m_bar = static_cast<QScrollBar*>(widget());
+    QObject::connect(m_bar, &QScrollBar::valueChanged, m_scope.context,
+                     [this] { run(m_onChanged); });
+}
+
+void QtScrollBar::setRange(int minimum, int maximum) {
+    m_bar->setRange(minimum, maximum);
+}
+
+void QtScrollBar::setValue(int value) {
+    m_bar->setValue(value);
+}
+
+int QtScrollBar::value() const {
+    return m_bar->value();
+}
+
+// --- QtPicture ---
+
+QtPicture::QtPicture(const Scope& scope, std::string name, QWidget* parent, const QString& resource)
+    : QtControl(scope, std::move(name), new QLabel(parent)) {
+    auto* label = static_cast<QLabel*>(widget());
+    label->setPixmap(QPixmap(resource));
+    label->setAlignment(Qt::AlignCenter);
+}
+
+}  // namespace kcon::qtui

@@ -1,0 +1,258 @@
+#pragma once
+
+// The window toolkit every console window is built on. The windows' logic sees only these
+// interfaces; the Qt backend (ui/qt) makes real widgets, the headless backend (ui/headless)
+// keeps plain state on a virtual clock so tests can drive the same logic.
+//
+// Object names are the names the console's windows give their controls ("Label31",
+// "Command1"); tests and the hint line find controls by them.
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QDateTime;
+
+namespace kcon::ui {
+
+using Millis = std::chrono::milliseconds;
+
+struct Color {
+    unsigned char r = 0, g = 0, b = 0;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+namespace colors {
+inline constexpr Color black{0, 0, 0};
+inline constexpr Color yellow{255, 255, 0};
+inline constexpr Color red{255, 0, 0};
+inline constexpr Color grey{192, 192, 192};
+inline constexpr Color darkBlue{0, 0, 128};
+inline constexpr Color darkRedBrown{128, 0, 0};
+}  // namespace colors
+
+struct Font {
+    QString family;        // empty: the toolkit's default family
+    double pointSize = 0;  // 0: the toolkit's default size
+    bool bold = false;
+    bool italic = false;
+};
+
+enum class Align { Left, Center, Right };
+
+// Where a widget goes inside a Grid container; ignored by row and column containers.
+struct Cell {
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+};
+
+class Widget {
+public:
+    virtual ~Widget() = default;
+    virtual const std::string& name() const = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+    virtual void setToolTip(const QString& tip) = 0;
+    virtual QString toolTip() const = 0;
+    virtual void setTextColor(Color color) = 0;
+    virtual Color textColor() const = 0;
+    virtual void setBackgroundColor(Color color) = 0;
+    virtual void setFont(const Font& font) = 0;
+    virtual void setMinimumWidth(int pixels) = 0;
+    // Called whenever the mouse moves over the widget.
+    virtual void onMouseMove(std::function<void()> handler) = 0;
+};
+
+class Label : public Widget {
+public:
+    virtual void setText(const QString& text) = 0;
+    virtual QString text() const = 0;
+    virtual void setBordered(bool bordered) = 0;
+    virtual void setAlignment(Align align) = 0;
+    virtual void onClicked(std::function<void()> handler) = 0;
+};
+
+class Button : public Widget {
+public:
+    virtual void setText(const QString& text) = 0;
+    virtual QString text() const = 0;
+    virtual void onClicked(std::function<void()> handler) = 0;
+};
+
+class OptionButton : public Widget {
+public:
+    virtual void setText(const QString& text) = 0;
+    virtual void setChecked(bool checked) = 0;
+    virtual bool isChecked() const = 0;
+    virtual void onClicked(std::function<void()> handler) = 0;
+};
+
+// A drop-down list. With editable false, typed characters are discarded: the operator can only
+// pick items.
+class ComboBox : public Widget {
+public:
+    virtual void addItem(const QString& text) = 0;
+    virtual int count() const = 0;
+    virtual QString itemText(int index) const = 0;
+    virtual void setEditable(bool editable) = 0;
+    virtual void setText(const QString& text) = 0;  // selects the item with that text, if any
+    virtual QString text() const = 0;
+    virtual void onChanged(std::function<void()> handler) = 0;
+};
+
+// Key filter: receives the character code of a typed key (13 Enter, 8 Backspace, otherwise the
+// Unicode code of the character). Setting it to 0 discards the key; another value replaces it.
+using KeyFilter = std::function<void(int& keyAscii)>;
+
+class TextBox : public Widget {
+public:
+    virtual void setText(const QString& text) = 0;
+    virtual QString text() const = 0;
+    // Inserts at the end and leaves the caret after the inserted text, without rebuilding the
+    // whole text (the receive area relies on this to stay cheap under a byte stream).
+    virtual void appendText(const QString& text) = 0;
+    virtual void moveCaretToEnd() = 0;
+    virtual void setLocked(bool locked) = 0;  // typing changes nothing
+    virtual bool isLocked() const = 0;
+    virtual void setMaxLength(int characters) = 0;
+    virtual void setAlignment(Align align) = 0;
+    virtual void setFocus() = 0;
+    virtual void setKeyFilter(KeyFilter filter) = 0;
+    virtual void onDoubleClick(std::function<void()> handler) = 0;
+    virtual void onChanged(std::function<void()> handler) = 0;
+};
+
+class ScrollBar : public Widget {
+public:
+    virtual void setRange(int minimum, int maximum) = 0;
+    virtual void setValue(int value) = 0;
+    virtual int value() const = 0;
+    virtual void onChanged(std::function<void()> handler) = 0;
+};
+
+class Picture : public Widget {};
+
+class Action {
+public:
+    virtual ~Action() = default;
+    virtual const std::string& name() const = 0;
+    virtual void setText(const QString& text) = 0;
+    virtual QString text() const = 0;
+    virtual void setChecked(bool checked) = 0;  // a check mark beside the item
+    virtual bool isChecked() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+    virtual void onTriggered(std::function<void()> handler) = 0;
+};
+
+class Menu {
+public:
+    virtual ~Menu() = default;
+    virtual const std::string& name() const = 0;
+    virtual QString title() const = 0;
+    virtual Menu& addMenu(const std::string& name, const QString& title) = 0;
+    virtual Action& addAction(const std::string& name, const QString& text) = 0;
+    virtual void addSeparator() = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+    // Pops the menu up at the mouse position.
+    virtual void popup() = 0;
+};
+
+enum class Direction { Row, Column, Grid };
+
+// A layout container. Widgets are owned by their window and live as long as it does.
+class Container {
+public:
+    virtual ~Container() = default;
+    virtual Container& addContainer(Direction direction, Cell cell = {}) = 0;
+    // A bordered group with a caption; an empty caption draws a plain frame.
+    virtual Container& addGroup(const QString& caption, Direction direction, Cell cell = {}) = 0;
+    virtual Label& addLabel(const std::string& name, const QString& text, Cell cell = {}) = 0;
+    virtual Button& addButton(const std::string& name, const QString& text, Cell cell = {}) = 0;
+    virtual OptionButton& addOptionButton(const std::string& name, const QString& text,
+                                          Cell cell = {}) = 0;
+    virtual ComboBox& addComboBox(const std::string& name, Cell cell = {}) = 0;
+    virtual TextBox& addTextBox(const std::string& name, bool multiLine, Cell cell = {}) = 0;
+    virtual ScrollBar& addScrollBar(const std::string& name, Cell cell = {}) = 0;
+    // resource: a path in the program's resources (":/kcon/...").
+    virtual Picture& addPicture(const std::string& name, const QString& resource,
+                                Cell cell = {}) = 0;
+    virtual void addStretch() = 0;
+    virtual void setSpacing(int pixels) = 0;
+};
+
+enum class WindowKind {
+    Main,    // the console's main window: menu bar, no maximise button
+    Dialog,  // fixed border, no window buttons
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual const std::string& name() const = 0;
+    virtual void setCaption(const QString& caption) = 0;
+    virtual QString caption() const = 0;
+    virtual Container& content() = 0;
+    virtual Menu& addMenu(const std::string& name, const QString& title) = 0;  // menu bar
+    virtual void setDefaultButton(Button& button) = 0;                         // Enter
+    virtual void setCancelButton(Button& button) = 0;                          // Esc
+    virtual void setFixedSize(int width, int height) = 0;
+    virtual void show() = 0;
+    // Shows the window modal to the rest of the console and returns at once: the window's own
+    // handlers do the rest. Callers do nothing after this call.
+    virtual void showModal() = 0;
+    virtual void hide() = 0;
+    virtual bool isShown() const = 0;
+    virtual bool isModal() const = 0;
+    // Called when the operator closes the window with the window manager.
+    virtual void onClose(std::function<void()> handler) = 0;
+    // Mouse over, and right click on, the window's own background.
+    virtual void onBackgroundMouseMove(std::function<void()> handler) = 0;
+    virtual void onBackgroundRightClick(std::function<void()> handler) = 0;
+};
+
+// An interval timer ticking on the user-interface thread.
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual const std::string& name() const = 0;
+    virtual void setInterval(Millis interval) = 0;
+    virtual Millis interval() const = 0;
+    // (Re)starts the countdown with the current interval.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual void onTick(std::function<void()> handler) = 0;
+};
+
+class Toolkit {
+public:
+    virtual ~Toolkit() = default;
+    // parent: the window a dialog is centred on, or null.
+    virtual std::unique_ptr<Window> createWindow(const std::string& name, WindowKind kind,
+                                                 Window* parent) = 0;
+    virtual std::unique_ptr<Timer> createTimer(const std::string& name) = 0;
+    // A modal message box with an OK button; returns when the operator has pressed it.
+    virtual void messageBox(const QString& text, const QString& title) = 0;
+    // The text-input prompt; nullopt when cancelled.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText) = 0;
+    virtual void beep() = 0;
+    // Services pending events once from inside a handler.
+    virtual void processEvents() = 0;
+    // Ends the program: the current handler returns and nothing else runs.
+    virtual void quit(int exitCode) = 0;
+    virtual bool isQuitting() const = 0;
+    virtual QDateTime currentDateTime() const = 0;
+};
+
+}  // namespace kcon::ui
