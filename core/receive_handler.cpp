@@ -79,16 +79,18 @@ void ReceiveHandler::read_k47() {
 }
 
 void ReceiveHandler::plainDisplay() {
+    m_main.Timer6->stop();
+    // Everything waiting goes into the area in one insert: a fast stream then costs one edit
+    // of the area per receive event instead of one per byte.
     do {
-        m_main.Timer6->stop();
         const QByteArray bytes = m_link.input();
         if (bytes.isEmpty()) {
             break;
         }
         pending_text += toHexColon(bytes);
-        appendToReceiveArea(pending_text);
-        pending_text.clear();
     } while (m_link.inBufferCount() > 0);
+    appendToReceiveArea(pending_text);
+    pending_text.clear();
     m_main.Timer6->start();
 }
 

@@ -15,6 +15,8 @@
 
 #include <QByteArray>
 
+#include "tests/qstring_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>

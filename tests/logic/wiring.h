@@ -18,6 +18,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "tests/qstring_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,0 +1,220 @@
+// The real console: Qt windows (offscreen), QSerialPort on a pseudo-terminal, the real sleep,
+// and a module played by kcon-sim or by the test itself at the far end of the line.
+
+#include "core/console.h"
+#include "core/main_window.h"
+#include "core/shared_state.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/thread_sleeper.h"
+#include "pty_pair.h"
+#include "sim_process.h"
+#include "tests/qstring_printer.h"
+#include "ui/qt/qt_toolkit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+
+#include <termios.h>
+
+namespace kcon::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QDialog* setupDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("canshuset") && widget->isVisible()) {
+            return qobject_cast<QDialog*>(widget);
+        }
+    }
+    return nullptr;
+}
+
+class ConsoleEndToEnd : public ::testing::Test {
+protected:
+    void startConsole(const QString& device) {
+        ports.setDevice(1, device);
+        port = std::make_unique<platform::QtSerialPort>(ports);
+        console = std::make_unique<core::Console>(toolkit, *port, sleeper);
+        console->start();
+        ASSERT_TRUE(waitFor([] { return setupDialog() != nullptr; }, 2s));
+    }
+
+    void press(const char* button) {
+        QDialog* dialog = setupDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* widget = dialog->findChild<QPushButton*>(QLatin1String(button));
+        ASSERT_NE(widget, nullptr);
+        widget->click();
+    }
+
+    QString value(const char* label) {
+        auto* widget = qtui::QtToolkit::widgetOf(console->mainWindow().window())
+                           ->findChild<QLabel*>(QLatin1String(label));
+        return widget ? widget->text() : QStringLiteral("<missing>");
+    }
+
+    // The status-query chain has run through: every field it asks for is filled.
+    bool panelFilled() {
+        return value("Label31") != QLatin1String("****") &&
+               value("Label100") != QLatin1String("****") &&
+               value("Label20") != QLatin1String("****") && console->state().reply_flag == false;
+    }
+
+    platform::PortMap ports;
+    qtui::QtToolkit toolkit;
+    platform::ThreadSleeper sleeper;
+    std::unique_ptr<platform::QtSerialPort> port;
+    std::unique_ptr<core::Console> console;
+};
+
+TEST_F(ConsoleEndToEnd, OkInTheRealDialogSendsThePresenceQuery) {
+    PtyPair line;
+    ASSERT_TRUE(line.isOpen());
+    startConsole(line.slavePath());
+    press("Command1");  // blocks for the 2000 ms pause, then writes
+    EXPECT_EQ(line.read(2, 2s), QByteArray("\xD7\xFE", 2));
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(line.slaveFd(), &settings), 0);
+    EXPECT_EQ(::cfgetospeed(&settings), speed_t{B1200});
+    // Nobody answers: the dialog comes back and the port is closed.
+    EXPECT_TRUE(waitFor([] { return setupDialog() != nullptr; }, 2s));
+    EXPECT_FALSE(port->isOpen());
+}
+
+TEST_F(ConsoleEndToEnd, OkFindsTheSimulatedModuleAndFillsThePanel) {
+    SimProcess sim({QStringLiteral("--speed"), QStringLiteral("1200"), QStringLiteral("--mode"),
+                    QStringLiteral("passive"), QStringLiteral("--work-form"),
+                    QStringLiteral("saving"), QStringLiteral("--station"),
+                    QStringLiteral("slave")});
+    ASSERT_FALSE(sim.path().isEmpty());
+    startConsole(sim.path());
+    press("Command1");
+    ASSERT_TRUE(
+        waitFor([&] { return value("Label33") != QLatin1String("****") && panelFilled(); }, 10s))
+        << value("Label27").toStdString();
+    EXPECT_EQ(value("Label27"), QStringLiteral("模块已经开始工作"));
+    EXPECT_EQ(value("Label31"), QStringLiteral("被动模式"));
+    EXPECT_EQ(value("Label11"), QStringLiteral("30:41:"));
+    EXPECT_EQ(value("Label22"), QStringLiteral("433.925"));
+    EXPECT_EQ(value("Label21"), QStringLiteral("433.875"));
+    EXPECT_EQ(value("Label23"), QStringLiteral("K47-V2.10-A"));
+    EXPECT_EQ(value("Label100"), QStringLiteral("八位方式"));
+    EXPECT_EQ(value("Label20"), QStringLiteral("省电形式"));
+    EXPECT_EQ(value("Label33"), QStringLiteral("从站"));
+    EXPECT_EQ(value("Label12"), QStringLiteral("COM1"));
+    EXPECT_EQ(value("Label13"), QStringLiteral("缺省 (None)"));
+    EXPECT_EQ(value("Label15"), QStringLiteral("1200Bps"));
+    EXPECT_EQ(value("Label24"), QStringLiteral("20字节"));
+    EXPECT_EQ(setupDialog(), nullptr);
+}
+
+TEST_F(ConsoleEndToEnd, SearchFindsANineBitModuleAt4800) {
+    SimProcess sim({QStringLiteral("--only-at"), QStringLiteral("4800,m,8,1")});
+    ASSERT_FALSE(sim.path().isEmpty());
+    startConsole(sim.path());
+    press("Command3");
+    ASSERT_TRUE(waitFor([&] { return panelFilled(); }, 20s)) << console->state().search_step;
+    EXPECT_EQ(console->state().comrate, QStringLiteral("4800"));
+    EXPECT_EQ(console->state().portjiou, QStringLiteral("标记 (Mark)"));
+    EXPECT_EQ(console->state().search_step, 12);
+    EXPECT_EQ(value("Label31"), QStringLiteral("主动模式"));
+    EXPECT_EQ(value("Label100"), QStringLiteral("九位方式"));
+    EXPECT_EQ(value("Label15"), QStringLiteral("4800Bps"));
+    EXPECT_EQ(value("Label13"), QStringLiteral("标记 (Mark)"));
+}
+
+TEST_F(ConsoleEndToEnd, FarEndGoneClosesThePortWithAMessage) {
+    SimProcess* sim = new SimProcess({QStringLiteral("--speed"), QStringLiteral("1200")});
+    ASSERT_FALSE(sim->path().isEmpty());
+    startConsole(sim->path());
+    press("Command1");
+    ASSERT_TRUE(waitFor([&] { return panelFilled(); }, 10s));
+    // The message box is modal: close it as soon as it opens.
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))
+                        ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text()
+                        : QStringLiteral("?");
+            box->accept();
+        }
+    });
+    closer.start(20);
+    delete sim;
+    EXPECT_TRUE(waitFor([&] { return !port->isOpen() && !shown.isEmpty(); }, 5s));
+    EXPECT_TRUE(shown.contains(QStringLiteral("串口连接已中断"))) << shown.toStdString();
+}
+
+// The receive path keeps up with a stream far faster than any line speed, and the receive area
+// stays bounded although the stream never pauses long enough to end a burst.
+TEST_F(ConsoleEndToEnd, ReceiveAreaStaysBoundedUnderAGaplessStream) {
+    PtyPair line;
+    ASSERT_TRUE(line.isOpen());
+    startConsole(line.slavePath());
+    press("Command1");
+    ASSERT_EQ(line.read(2, 2s), QByteArray("\xD7\xFE", 2));
+    ASSERT_TRUE(line.write(QByteArray("\xD7\xFD", 2)));
+    // Nobody answers the status queries; the chain ends after its last step.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return console->state().reply_flag == false && !toolkit.isQuitting() &&
+                   line.readFor(10ms).isEmpty() &&
+                   console->mainWindow().Timer27->isActive() == false;
+        },
+        5s));
+
+    constexpr int kStreamBytes = 2 * 1024 * 1024;
+    QByteArray chunk(4096, Qt::Uninitialized);
+    for (int i = 0; i < chunk.size(); ++i) {
+        chunk[i] = static_cast<char>(i % 251);
+    }
+    auto* area = qtui::QtToolkit::widgetOf(console->mainWindow().window())
+                     ->findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
+    ASSERT_NE(area, nullptr);
+    const QByteArray end("\xAA\xBB\xCC", 3);
+    const QString endText = QStringLiteral("AA:BB:CC:");
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int largestArea = 0;
+    for (int sent = 0; sent < kStreamBytes; sent += chunk.size()) {
+        ASSERT_TRUE(line.write(chunk, 5s));
+        largestArea = std::max(largestArea, area->document()->characterCount());
+    }
+    ASSERT_TRUE(line.write(end));
+    ASSERT_TRUE(waitFor([&] { return area->toPlainText().contains(endText); }, 20s));
+    const double seconds = elapsed.nsecsElapsed() / 1e9;
+    std::cout << "[ measured ] " << kStreamBytes / 1024 << " KiB through the receive area in "
+              << seconds << " s: " << kStreamBytes / 1024.0 / seconds << " KiB/s\n";
+    EXPECT_LE(largestArea, 4096 + 1);
+    EXPECT_LE(area->toPlainText().size(), 4096);
+}
+
+}  // namespace
+}  // namespace kcon::testing
