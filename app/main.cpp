@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -27,17 +28,13 @@
 
 #include <sys/prctl.h>
 
-#ifndef KCON_VERSION
-#define KCON_VERSION "2.0.0"
-#endif
-
 namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kStartError = 1;
 constexpr int kHighestPort = 8;
 constexpr int kDemoPort = 1;
-constexpr int kSimulatorStartMs = 5000;
+constexpr auto kSimulatorStart = std::chrono::seconds(5);  // to start and name its tty
 
 struct Options {
     kcon::platform::PortMap ports;
@@ -145,12 +142,13 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(QIODevice::ReadOnly);
-        if (!m_process.waitForStarted(kSimulatorStartMs)) {
+        if (!m_process.waitForStarted(
+                static_cast<int>(std::chrono::milliseconds(kSimulatorStart).count()))) {
             error = QStringLiteral("cannot start the simulator %1: %2")
                         .arg(program, m_process.errorString());
             return std::nullopt;
         }
-        const QDeadlineTimer deadline(kSimulatorStartMs);
+        const QDeadlineTimer deadline(kSimulatorStart);
         while (!m_process.canReadLine()) {
             if (!m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
                 error = m_process.state() == QProcess::NotRunning
@@ -163,7 +161,7 @@ public:
                                   "the simulator %1 did not name its pseudo-terminal "
                                   "within %2 s")
                                   .arg(program)
-                                  .arg(kSimulatorStartMs / 1000);
+                                  .arg(kSimulatorStart.count());
                 return std::nullopt;
             }
         }

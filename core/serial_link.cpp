@@ -56,6 +56,11 @@ LinkError SerialLink::setSettings(const QString& settings) {
 }
 
 LinkError SerialLink::open() {
+    m_lastOpenError = openPort();
+    return m_lastOpenError;
+}
+
+LinkError SerialLink::openPort() {
     if (isOpen()) {
         return LinkError::PortInUse;
     }

@@ -42,6 +42,8 @@ public:
     const QString& settings() const { return m_settings; }
 
     LinkError open();
+    // What the last open() ran into.
+    LinkError lastOpenError() const { return m_lastOpenError; }
     void close();
     bool isOpen() const;
 
@@ -69,6 +71,7 @@ public:
 private:
     void bytesArrived() override;
     void portFailed(const QString& reason) override;
+    LinkError openPort();
     void dispatchReceiveEvents();
 
     platform::SerialPort& m_port;
@@ -80,6 +83,7 @@ private:
     int m_inputLen = 1;
     int m_rThreshold = 1;
     bool m_inReceiveHandler = false;
+    LinkError m_lastOpenError = LinkError::None;
     std::function<void()> m_receiveHandler;
 };
 

@@ -85,6 +85,15 @@ void Startup::sset() {
         m_link.write(config::presenceQuery());
         m_main.Timer1->setInterval(timings::kPresenceWait);
     } else {
+        // Missing and busy ports were answered at the prompt; any other failure would bring
+        // the dialog back without a word, so say it once (not during a search, which skips
+        // every failure by design).
+        const LinkError error = m_link.lastOpenError();
+        if (!m_state.search_com && error != LinkError::None && error != LinkError::InvalidPort &&
+            error != LinkError::PortInUse) {
+            m_toolkit.messageBox(texts::kOpenFailed.arg(m_link.deviceFor(m_link.commPort())),
+                                 texts::kTitleWarning);
+        }
         m_main.Timer1->setInterval(timings::kFailedOpenRetry);
     }
     m_main.Timer1->start();
@@ -115,7 +124,7 @@ void Startup::autoDetectClicked() {
         case LinkError::Other:
             // Left without the dialog the operator could do nothing at all, so say what
             // happened and offer the dialog again.
-            m_toolkit.messageBox(texts::kSearchOpenFailed.arg(m_link.deviceFor(m_link.commPort())),
+            m_toolkit.messageBox(texts::kOpenFailed.arg(m_link.deviceFor(m_link.commPort())),
                                  texts::kTitleWarning);
             showSetupAgain();
             return;

@@ -29,9 +29,9 @@ inline const QString kSearchInvalidPort =
     QStringLiteral("    无效端口号!\r\r\r   请输入正确的端口号.");
 inline const QString kSearchPortInUse =
     QStringLiteral("    该端口已打开!\r\r     请输入正确的端口号.");
-// The automatic search could not open the port for another reason than the two above.
-inline const QString kSearchOpenFailed =
-    QStringLiteral("    无法打开串口 %1!\r\r     请检查串口设备.");
+// The port could not be opened for another reason than the two above (not a serial device,
+// refused settings): said once, where otherwise the dialog would silently come back.
+inline const QString kOpenFailed = QStringLiteral("    无法打开串口 %1!\r\r     请检查串口设备.");
 inline const QString kModuleNotFound = QStringLiteral("系统没有找到模块，请换一串口号重试");
 // The open port failed for good (adapter unplugged, far end gone).
 inline const QString kPortLost = QStringLiteral("串口连接已中断，串口已关闭。\r\r%1");

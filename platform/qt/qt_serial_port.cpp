@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 
 namespace kcon::platform {
 
@@ -14,6 +15,17 @@ bool isPseudoTerminal(int fd) {
     struct stat status {};
     return ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) && major(status.st_rdev) >= 136 &&
            major(status.st_rdev) <= 143;
+}
+
+// QSerialPort sets CMSPAR for mark and space parity but never clears it, and leaves PARODD
+// behind when parity goes off: after mark, even would become space and none would read as mark
+// on a pseudo-terminal. Every parity change starts from neither flag.
+void clearParityFlags(int fd) {
+    termios tty{};
+    if (::tcgetattr(fd, &tty) == 0 && (tty.c_cflag & (CMSPAR | PARODD)) != 0) {
+        tty.c_cflag &= ~(CMSPAR | PARODD);
+        ::tcsetattr(fd, TCSANOW, &tty);
+    }
 }
 
 bool isValid(const LineSettings& settings) {
@@ -99,12 +111,12 @@ OpenError QtSerialPort::open(int portNumber, const LineSettings& settings) {
     }
     ++m_session;
     m_pseudoTerminal = isPseudoTerminal(m_port.handle());
-    m_settings = settings;
-    if (!configure(settings)) {
+    if (!isValid(settings) || !apply(settings)) {
         m_port.close();
         m_port.clearError();
         return OpenError::Other;
     }
+    m_settings = settings;
     return OpenError::None;
 }
 
@@ -138,8 +150,10 @@ bool QtSerialPort::apply(const LineSettings& settings) {
     if (!succeeded(m_port.setBaudRate(settings.baudRate))) {
         return false;
     }
-    // A pseudo-terminal always carries eight bits without parity (Linux resets CSIZE and
-    // PARENB on every change), so its framing settings are taken as given, like its modem lines.
+    // Every step is tried (& rather than &&). A pseudo-terminal always carries eight bits
+    // without parity (Linux resets CSIZE and PARENB on every change), so there the framing is
+    // taken as given, like the modem lines.
+    clearParityFlags(m_port.handle());
     const bool framed =
         succeeded(m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits))) &
         succeeded(m_port.setParity(toQt(settings.parity))) &

@@ -145,12 +145,15 @@ TEST_F(Startup, EmptyOrCancelledPromptEndsTheProgram) {
     }
 }
 
-TEST_F(Startup, FaultyPortSkipsThePromptAndBringsTheDialogBack) {
+TEST_F(Startup, FaultyPortSkipsThePromptSaysWhyAndBringsTheDialogBack) {
     port.setPortAvailability(4, FakeSerialPort::Availability::Faulty);
     start();
     ASSERT_TRUE(toolkit.pick("canshuset", "Combo3", QStringLiteral("4")));
     ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
     EXPECT_TRUE(toolkit.prompts().empty());
+    ASSERT_EQ(toolkit.messages().size(), 1u);
+    EXPECT_EQ(toolkit.messages()[0].text, texts::kOpenFailed.arg("/dev/fake4"));
+    EXPECT_EQ(toolkit.messages()[0].title, texts::kTitleWarning);
     clock.advance(99ms);
     EXPECT_FALSE(setupShown());
     clock.advance(1ms);
@@ -222,7 +225,7 @@ TEST_F(Startup, SearchOpenFailuresWarnAndBringTheDialogBack) {
     const std::tuple<FakeSerialPort::Availability, QString> cases[] = {
         {FakeSerialPort::Availability::Missing, texts::kSearchInvalidPort},
         {FakeSerialPort::Availability::InUse, texts::kSearchPortInUse},
-        {FakeSerialPort::Availability::Faulty, texts::kSearchOpenFailed.arg("/dev/fake2")},
+        {FakeSerialPort::Availability::Faulty, texts::kOpenFailed.arg("/dev/fake2")},
     };
     for (const auto& [availability, message] : cases) {
         ConsoleFixture fixture;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <ostream>
 
 namespace kcon::platform {
 namespace {
@@ -82,19 +83,25 @@ TEST_F(QtSerialPortTest, BytesPassUnchangedBothWays) {
 }
 
 // Linux keeps a pseudo-terminal at eight bits without PARENB, so what reaches it of the
-// framing is the stick (CMSPAR) and odd (PARODD) parity flags and the stop bits.
+// framing is the stick (CMSPAR) and odd (PARODD) parity flags and the stop bits. Each case
+// starts from mark parity, the one that leaves both flags set.
 struct SettingsCase {
     LineSettings settings;
     tcflag_t parityFlags;
     bool twoStopBits;
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << c.settings.baudRate << ',' << "NOEMS"[static_cast<int>(c.settings.parity)] << ','
+        << c.settings.dataBits << ',' << c.settings.stopBits;
+}
+
 class LineSettingsTest : public QtSerialPortTest,
                          public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(LineSettingsTest, ReachThePseudoTerminal) {
     const SettingsCase& c = GetParam();
-    ASSERT_EQ(m_port->open(kPtyPort, k9600N81), OpenError::None);
+    ASSERT_EQ(m_port->open(kPtyPort, {9600, Parity::Mark, 8, 1}), OpenError::None);
 
     ASSERT_TRUE(m_port->configure(c.settings));
 

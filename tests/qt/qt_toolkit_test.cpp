@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <cctype>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace kcon::qtui {
@@ -67,6 +70,10 @@ struct KeyCase {
     QString expectedText;
     std::vector<int> expectedCodes;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void typeABEnterC(QWidget* w) {
     QTest::keyClicks(w, "ab");
@@ -158,10 +165,14 @@ TEST_F(QtToolkitTest, AppendTextAddsAtTheEndAndLeavesTheCaretThere) {
     box.appendText("EF:");
 
     EXPECT_EQ(box.text(), "AB:CD:\r\nEF:");
+    EXPECT_EQ(changes, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText() == "AB:CD:\nEF:"; }, 1000));
     EXPECT_EQ(edit->textCursor().position(), edit->document()->characterCount() - 1);
     EXPECT_EQ(changes, 3);
-    QTest::keyClick(edit, '0');
-    EXPECT_EQ(box.text(), "AB:CD:\r\nEF:0");
+
+    box.appendText("01:");
+    QTest::keyClick(edit, '0');  // typing lands after everything appended
+    EXPECT_EQ(box.text(), "AB:CD:\r\nEF:01:0");
 }
 
 TEST_F(QtToolkitTest, TimerWithIntervalZeroDoesNotTick) {
@@ -221,6 +232,30 @@ TEST_F(QtToolkitTest, EnterAndEscPressTheDialogsButtonsOnly) {
 
     EXPECT_EQ(pressed, (std::vector<std::string>{"ok", "cancel"}));
     EXPECT_TRUE(window->isShown());
+}
+
+// Dialogs are destroyed from their own buttons and timers from their own ticks.
+TEST_F(QtToolkitTest, HandlersMayDestroyTheirOwnWindowOrTimer) {
+    auto window = makeDialog();
+    ui::Button& ok = window->content().addButton("Command1", "确定");
+    ok.onClicked([&] { window.reset(); });
+    window->show();
+    QTest::mouseClick(find<QPushButton>(*window, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(window, nullptr);
+
+    auto timer = m_toolkit.createTimer("Timer27");
+    timer->setInterval(1ms);
+    timer->onTick([&] { timer.reset(); });
+    timer->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timer == nullptr; }, 1000));
+    QTest::qWait(10);  // the deferred deletions run
+}
+
+TEST_F(QtToolkitTest, PicturesComeFromTheProgramsResources) {
+    auto window = makeDialog();
+    window->content().addPicture("Picture1", ":/kcon/picture.png");
+    EXPECT_FALSE(find<QLabel>(*window, "Picture1")->pixmap().isNull());
+    EXPECT_FALSE(QIcon(":/kcon/icon.png").isNull());
 }
 
 // The mouse over a control is the control's; over the window's own background, or over a

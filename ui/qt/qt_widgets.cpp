@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,9 +15,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 namespace kcon::qtui {
 
@@ -272,14 +276,20 @@ void QtComboBox::watchMouse() {
 
 namespace {
 
+// How long appended text may wait before it is shown, at least; a slow insert (a long line)
+// stretches the wait, so that inserting never takes more than a third of the time.
+constexpr auto kMinShowDelay = std::chrono::milliseconds(40);
+constexpr auto kMaxShowDelay = std::chrono::milliseconds(1000);
+
 QWidget* makeEditor(QWidget* parent, bool multiLine) {
     if (!multiLine) {
         return new QLineEdit(parent);
     }
     auto* edit = new QPlainTextEdit(parent);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Hex text has no spaces to break at.
-    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Hex-colon text offers no break opportunity at all, and searching a long line for one
+    // makes every layout of it quadratic; the lines break at the edge instead.
+    edit->setWordWrapMode(QTextOption::WrapAnywhere);
     edit->setTabChangesFocus(true);
     edit->setUndoRedoEnabled(false);
     return edit;
@@ -296,28 +306,56 @@ QtTextBox::QtTextBox(const Scope& scope, std::string name, QWidget* parent, bool
             return false;
         }
         if (event->type() == QEvent::KeyPress) {
+            showPending();
             return keyPressed(*static_cast<QKeyEvent*>(event));
         }
         if (event->type() == QEvent::InputMethod) {
+            showPending();
             return inputMethod(*static_cast<QInputMethodEvent*>(event));
         }
         return false;
     });
-    if (m_plain != nullptr) {
-        QObject::connect(m_plain, &QPlainTextEdit::textChanged, m_scope.context,
-                         [this] { run(m_onChanged); });
-    } else {
+    if (m_line != nullptr) {
         QObject::connect(m_line, &QLineEdit::textChanged, m_scope.context,
                          [this] { run(m_onChanged); });
+        return;
     }
+    QObject::connect(m_plain, &QPlainTextEdit::textChanged, m_scope.context, [this] {
+        if (!m_showingPending) {
+            run(m_onChanged);
+        }
+    });
+    // Whatever the operator does with the mouse acts on the full text.
+    hook(m_plain->viewport(), [this](QObject*, QEvent* event) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::ContextMenu:
+            case QEvent::DragEnter:
+                showPending();
+                break;
+            default:
+                break;
+        }
+        return false;
+    });
+    m_showDelay = kMinShowDelay;
+    m_showTimer = new QTimer(m_scope.context);
+    m_showTimer->setSingleShot(true);
+    QObject::connect(m_showTimer, &QTimer::timeout, m_scope.context, [this] { showPending(); });
 }
 
 void QtTextBox::setText(const QString& text) {
     if (m_line != nullptr) {
         m_line->setText(text);
-    } else if (text != this->text()) {
-        m_plain->setPlainText(text);
+        return;
     }
+    if (text == this->text()) {
+        return;
+    }
+    m_pending.clear();
+    m_showTimer->stop();
+    m_plain->setPlainText(text);
 }
 
 QString QtTextBox::text() const {
@@ -326,7 +364,7 @@ QString QtTextBox::text() const {
     }
     QString text = m_plain->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text;
+    return text + m_pending;
 }
 
 void QtTextBox::appendText(const QString& text) {
@@ -338,19 +376,41 @@ void QtTextBox::appendText(const QString& text) {
         m_line->end(false);
         return;
     }
-    // An edit at the end of the document: nothing before it is laid out or copied again.
+    // The receive area takes a stream in small pieces: each goes into the document on the next
+    // show, all together, and the console sees the change at once.
+    m_pending += text;
+    if (!m_showTimer->isActive()) {
+        m_showTimer->start(m_showDelay);
+    }
+    run(m_onChanged);
+}
+
+void QtTextBox::showPending() {
+    if (m_plain == nullptr || m_pending.isEmpty()) {
+        return;
+    }
+    m_showTimer->stop();
+    QElapsedTimer took;
+    took.start();
+    // An insert at the end: only the last line is laid out again, nothing is copied.
     QTextCursor cursor(m_plain->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    m_showingPending = true;
+    cursor.insertText(m_pending);
+    m_showingPending = false;
+    m_pending.clear();
     m_plain->setTextCursor(cursor);
+    m_showDelay =
+        std::clamp(std::chrono::milliseconds(2 * took.elapsed()), kMinShowDelay, kMaxShowDelay);
 }
 
 void QtTextBox::moveCaretToEnd() {
     if (m_line != nullptr) {
         m_line->end(false);
-    } else {
-        m_plain->moveCursor(QTextCursor::End);
+        return;
     }
+    showPending();
+    m_plain->moveCursor(QTextCursor::End);
 }
 
 void QtTextBox::setLocked(bool locked) {
@@ -499,7 +559,8 @@ bool QtTextBox::isFullFor(int keyAscii) const {
 int QtTextBox::length() const {
     // Every block separator stands for CR LF.
     const QTextDocument* document = m_plain->document();
-    return document->characterCount() - 1 + document->blockCount() - 1;
+    return document->characterCount() - 1 + document->blockCount() - 1 +
+           static_cast<int>(m_pending.size());
 }
 
 // --- QtScrollBar ---

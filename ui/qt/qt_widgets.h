@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QTimer;
 
 namespace kcon::qtui {
 
@@ -161,7 +163,9 @@ private:
 };
 
 // Multi-line boxes are QPlainTextEdit, single-line ones QLineEdit. A multi-line box reports
-// its line breaks as CR LF, the form the console writes and counts.
+// its line breaks as CR LF, the form the console writes and counts. Appended text reaches the
+// screen in batches (within 40 ms, later for a very long last line); text() and every other
+// call include it at once.
 class QtTextBox final : public QtControl<ui::TextBox> {
 public:
     QtTextBox(const Scope& scope, std::string name, QWidget* parent, bool multiLine);
@@ -181,6 +185,7 @@ public:
     void watchMouse() override;
 
 private:
+    void showPending();
     bool keyPressed(QKeyEvent& event);
     bool inputMethod(QInputMethodEvent& event);
     void inject(int keyAscii);
@@ -191,6 +196,10 @@ private:
     QPlainTextEdit* m_plain = nullptr;
     QLineEdit* m_line = nullptr;
     int m_maxLength = 0;  // multi-line boxes only; QLineEdit keeps its own
+    QString m_pending;    // appended, not yet in the document
+    QTimer* m_showTimer = nullptr;
+    std::chrono::milliseconds m_showDelay;
+    bool m_showingPending = false;
     bool m_injecting = false;
     bool m_watchingDoubleClicks = false;
     ui::KeyFilter m_keyFilter;
