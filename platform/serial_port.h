@@ -51,6 +51,8 @@ public:
     virtual void write(const QByteArray& bytes) = 0;
     // Takes up to maxBytes waiting bytes out of the receive buffer.
     virtual QByteArray read(int maxBytes) = 0;
+    // Bytes the event loop has taken in: what arrived during a blocking sleep counts only once
+    // the loop has run again.
     virtual int bytesWaiting() const = 0;
     // Modem lines of the open port. A line without modem lines (a pseudo-terminal) ignores them.
     virtual void setDtr(bool asserted) = 0;

@@ -115,6 +115,7 @@ using KeyFilter = std::function<void(int& keyAscii)>;
 class TextBox : public Widget {
 public:
     virtual void setText(const QString& text) = 0;
+    // Line breaks read as CR LF.
     virtual QString text() const = 0;
     // Inserts at the end and leaves the caret after the inserted text, without rebuilding the
     // whole text (the receive area relies on this to stay cheap under a byte stream).
@@ -220,7 +221,10 @@ public:
     virtual void onBackgroundRightClick(std::function<void()> handler) = 0;
 };
 
-// An interval timer ticking on the user-interface thread.
+// An interval timer ticking on the user-interface thread. An interval of 0 means disabled: the
+// timer does not tick until it gets a real interval. A tick re-arms it for another interval
+// unless the handler stopped or restarted it; setInterval() on a running timer restarts the
+// countdown.
 class Timer {
 public:
     virtual ~Timer() = default;
@@ -241,7 +245,8 @@ public:
     virtual std::unique_ptr<Window> createWindow(const std::string& name, WindowKind kind,
                                                  Window* parent) = 0;
     virtual std::unique_ptr<Timer> createTimer(const std::string& name) = 0;
-    // A modal message box with an OK button; returns when the operator has pressed it.
+    // A modal message box with an OK button; returns when the operator has pressed it. CR, LF
+    // and CR LF in the text all break the line.
     virtual void messageBox(const QString& text, const QString& title) = 0;
     // The text-input prompt; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
