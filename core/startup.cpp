@@ -91,8 +91,7 @@ void Startup::sset() {
         const LinkError error = m_link.lastOpenError();
         if (!m_state.search_com && error != LinkError::None && error != LinkError::InvalidPort &&
             error != LinkError::PortInUse) {
-            m_toolkit.messageBox(texts::kOpenFailed.arg(m_link.deviceFor(m_link.commPort())),
-                                 texts::kTitleWarning);
+            reportOpenFailure();
         }
         m_main.Timer1->setInterval(timings::kFailedOpenRetry);
     }
@@ -124,8 +123,7 @@ void Startup::autoDetectClicked() {
         case LinkError::Other:
             // Left without the dialog the operator could do nothing at all, so say what
             // happened and offer the dialog again.
-            m_toolkit.messageBox(texts::kOpenFailed.arg(m_link.deviceFor(m_link.commPort())),
-                                 texts::kTitleWarning);
+            reportOpenFailure();
             showSetupAgain();
             return;
     }
@@ -158,6 +156,11 @@ void Startup::Timer26_Timer() {
     m_link.setDtr(true);
     m_link.write(config::presenceQuery());
     resetReplyParser(m_state, m_link);
+}
+
+void Startup::reportOpenFailure() {
+    m_toolkit.messageBox(texts::kOpenFailed.arg(m_link.deviceFor(m_link.commPort())),
+                         texts::kTitleWarning);
 }
 
 void Startup::showSetupAgain() {

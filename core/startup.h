@@ -53,6 +53,7 @@ private:
     void autoDetectClicked();
     void sset();
     void Timer26_Timer();
+    void reportOpenFailure();
     void showSetupAgain();
 
     SharedState& m_state;

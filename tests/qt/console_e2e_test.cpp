@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <memory>
 
 #include <termios.h>
 
@@ -149,7 +150,8 @@ TEST_F(ConsoleEndToEnd, SearchFindsANineBitModuleAt4800) {
 }
 
 TEST_F(ConsoleEndToEnd, FarEndGoneClosesThePortWithAMessage) {
-    SimProcess* sim = new SimProcess({QStringLiteral("--speed"), QStringLiteral("1200")});
+    auto sim = std::make_unique<SimProcess>(
+        QStringList{QStringLiteral("--speed"), QStringLiteral("1200")});
     ASSERT_FALSE(sim->path().isEmpty());
     startConsole(sim->path());
     press("Command1");
@@ -159,14 +161,13 @@ TEST_F(ConsoleEndToEnd, FarEndGoneClosesThePortWithAMessage) {
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))
-                        ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text()
-                        : QStringLiteral("?");
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            shown = label ? label->text() : QStringLiteral("?");
             box->accept();
         }
     });
     closer.start(20);
-    delete sim;
+    sim.reset();
     EXPECT_TRUE(waitFor([&] { return !port->isOpen() && !shown.isEmpty(); }, 5s));
     EXPECT_TRUE(shown.contains(QStringLiteral("串口连接已中断"))) << shown.toStdString();
 }
