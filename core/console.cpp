@@ -8,13 +8,20 @@
 #include "core/shared_state.h"
 #include "core/startup.h"
 #include "core/status_query.h"
+#include "core/texts.h"
+#include "core/work_files.h"
+#include "datatests/data_files.h"
+#include "ui/toolkit.h"
 
 namespace kcon::core {
 
 // Members in construction order: each part may use the ones above it.
 struct Console::Parts {
-    Parts(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper)
-        : link(port, toolkit),
+    Parts(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,
+          const QString& dataDirectory)
+        : toolkit(toolkit),
+          files(dataDirectory),
+          link(port, toolkit),
           main(toolkit, state),
           statusQuery(state, link, main),
           receiveHandler(state, link, main, toolkit, statusQuery),
@@ -27,6 +34,8 @@ struct Console::Parts {
         });
     }
 
+    ui::Toolkit& toolkit;
+    WorkFiles files;
     SharedState state;
     SerialLink link;
     MainWindow main;
@@ -36,13 +45,25 @@ struct Console::Parts {
     config::ModuleCommands commands;
 };
 
-Console::Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper)
-    : m_parts(std::make_unique<Parts>(toolkit, port, sleeper)) {}
+Console::Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,
+                 const QString& dataDirectory)
+    : m_parts(std::make_unique<Parts>(toolkit, port, sleeper, dataDirectory)) {}
 
 Console::~Console() = default;
 
 void Console::start() {
+    SharedState& state = m_parts->state;
+    const auto& standard = datatests::standardData();
+    state.stand20 = standard[0].text;
+    state.stand48 = standard[1].text;
+    state.stand192 = standard[2].text;
+    // A directory that cannot be written does not stop the console: it says so once, and the
+    // data tests that need a file say so again when used.
+    const QStringList failures = datatests::writeStandardFiles(m_parts->files);
     m_parts->main.load();
+    if (!failures.isEmpty()) {
+        m_parts->toolkit.messageBox(failures.join(QStringLiteral("\r\r")), texts::kTitleWarning);
+    }
     m_parts->startup.load();
 }
 
@@ -56,6 +77,10 @@ SerialLink& Console::link() {
 
 MainWindow& Console::mainWindow() {
     return m_parts->main;
+}
+
+const WorkFiles& Console::files() const {
+    return m_parts->files;
 }
 
 }  // namespace kcon::core

@@ -3,6 +3,8 @@
 // The running console: the shared state, the serial link, the main window and every window and
 // timer the main window owns, wired together. Both backends build one of these.
 
+#include <QString>
+
 #include <memory>
 
 namespace kcon::ui {
@@ -18,20 +20,26 @@ namespace kcon::core {
 struct SharedState;
 class SerialLink;
 class MainWindow;
+class WorkFiles;
 
 class Console {
 public:
-    Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper);
+    // dataDirectory holds the console's files (the data files, freq.mak): the current
+    // directory of the program, a temporary one in tests.
+    Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,
+            const QString& dataDirectory = QStringLiteral("."));
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Program start: loads the main window and arms the first set-up dialog.
+    // Program start: writes the standard data files, loads the main window and arms the first
+    // set-up dialog.
     void start();
 
     SharedState& state();
     SerialLink& link();
     MainWindow& mainWindow();
+    const WorkFiles& files() const;
 
 private:
     struct Parts;

@@ -67,4 +67,11 @@ inline const QString kModuleWorking = QStringLiteral("模块已经开始工作")
 inline const QString kModuleSpeedUnit = QStringLiteral("bps");
 inline const QString kModuleSpeedSet = QStringLiteral("模块串口波特率设置成功");
 
+// Files of the console (data files, freq.mak). %1 is the file's path, %2 the reason.
+inline const QString kFileReadFailed = QStringLiteral("无法读取文件 %1：\r\r%2");
+inline const QString kFileWriteFailed =
+    QStringLiteral("无法写入文件 %1：\r\r%2\r\r原有文件保持不变。");
+inline const QString kFileMissing = QStringLiteral("文件不存在");
+inline const QString kFileTooLarge = QStringLiteral("文件太大，最多 %1 字节");
+
 }  // namespace kcon::core::texts

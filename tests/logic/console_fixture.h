@@ -14,6 +14,7 @@
 #include "ui/headless/virtual_sleeper.h"
 
 #include <QByteArray>
+#include <QTemporaryDir>
 
 #include "tests/qstring_printer.h"
 
@@ -64,10 +65,12 @@ struct ConsoleFixture {
 
     // Declared first: everything on the clock goes before it.
     headless::VirtualClock clock;
+    // The console's files (data files, freq.mak) live here, one directory per test.
+    QTemporaryDir dataDir;
     headless::HeadlessToolkit toolkit{clock};
     headless::FakeSerialPort port{clock};
     headless::VirtualSleeper sleeper{clock};
-    core::Console console{toolkit, port, sleeper};
+    core::Console console{toolkit, port, sleeper, dataDir.path()};
     std::unique_ptr<sim::ModuleModel> module;
 };
 

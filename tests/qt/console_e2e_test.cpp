@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ protected:
     void startConsole(const QString& device) {
         ports.setDevice(1, device);
         port = std::make_unique<platform::QtSerialPort>(ports);
-        console = std::make_unique<core::Console>(toolkit, *port, sleeper);
+        console = std::make_unique<core::Console>(toolkit, *port, sleeper, dataDir.path());
         console->start();
         ASSERT_TRUE(waitFor([] { return setupDialog() != nullptr; }, 2s));
     }
@@ -90,6 +91,7 @@ protected:
     qtui::QtToolkit toolkit;
     platform::ThreadSleeper sleeper;
     std::unique_ptr<platform::QtSerialPort> port;
+    QTemporaryDir dataDir;
     std::unique_ptr<core::Console> console;
 };
 
