@@ -1,0 +1,49 @@
+#include "datatests/passive_frame.h"
+
+#include "core/hex_text.h"
+#include "core/texts.h"
+
+#include <cassert>
+
+namespace kcon::datatests {
+
+namespace {
+
+QByteArray addressed(QStringView addressField, char letter) {
+    const auto [high, low] = core::passiveAddressBytes(addressField);
+    QByteArray frame;
+    frame.append(kPassiveLead);
+    frame.append(static_cast<char>(high));
+    frame.append(static_cast<char>(low));
+    frame.append(letter);
+    return frame;
+}
+
+}  // namespace
+
+WorkingMode workingMode(QStringView modeField) {
+    if (modeField == core::texts::kModeActive) {
+        return WorkingMode::Active;
+    }
+    if (modeField == core::texts::kModePassive) {
+        return WorkingMode::Passive;
+    }
+    return WorkingMode::Neither;
+}
+
+QByteArray passiveWriteHeader(QStringView addressField, int dataBytes) {
+    assert(dataBytes >= 0 && dataBytes <= kMaxPassiveDataBytes);
+    QByteArray header = addressed(addressField, kWriteLetter);
+    header.append(static_cast<char>(dataBytes));
+    return header;
+}
+
+QByteArray memoryCheckRequest(QStringView addressField) {
+    return passiveWriteHeader(addressField, 0) + kPassiveEnd;
+}
+
+QByteArray readRequest(QStringView addressField) {
+    return addressed(addressField, kReadLetter) + kPassiveEnd;
+}
+
+}  // namespace kcon::datatests
