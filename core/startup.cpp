@@ -82,6 +82,8 @@ void Startup::sset() {
     m_sleeper.sleep(timings::kPresencePause);
     if (opened) {
         m_state.reply_flag = true;
+        // Noise met on an earlier connection must not hide this presence reply.
+        resetReplyParser(m_state, m_link);
         m_link.write(config::presenceQuery());
         m_main.Timer1->setInterval(timings::kPresenceWait);
     } else {

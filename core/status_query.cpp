@@ -2,6 +2,7 @@
 
 #include "config/command_table.h"
 #include "core/main_window.h"
+#include "core/receive_handler.h"
 #include "core/serial_link.h"
 #include "core/shared_state.h"
 #include "core/texts.h"
@@ -73,6 +74,9 @@ void StatusQuery::Timer27_Timer() {
             m_main.Timer27->stop();
             query_step = kIdle;
             m_state.reply_flag = false;
+            // A stray byte on the radio link (a "!" with no request behind it) leaves the
+            // parser inside a reply that never comes; the pass is over, so it starts afresh.
+            resetReplyParser(m_state, m_link);
             m_link.setDtr(false);
             return;
     }
@@ -88,6 +92,8 @@ void StatusQuery::Timer28_Timer() {
     m_main.Timer28->stop();
     m_main.clearStatusValues();
     m_state.reply_flag = true;
+    // The presence reply must be recognised whatever noise the parser last saw.
+    resetReplyParser(m_state, m_link);
     m_link.write(config::presenceQuery());
 }
 

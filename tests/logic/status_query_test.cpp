@@ -194,7 +194,9 @@ TEST(StatusQueryChain, SilentModuleLeavesTheValuesCleared) {
         EXPECT_EQ(w.text(value), "****") << value;
     }
     EXPECT_TRUE(w.state.reply_flag);
-    EXPECT_EQ(w.state.reply_state, 3);
+    // The re-query starts the parser afresh, so that whatever it was left in cannot hide the
+    // presence reply.
+    EXPECT_EQ(w.state.reply_state, 0);
     EXPECT_FALSE(w.main.Timer27->isActive());
 }
 
@@ -205,6 +207,34 @@ TEST(StatusQueryChain, TickWithoutAPresenceReplyStopsAtOnce) {
     EXPECT_TRUE(w.port.writes().empty());
     EXPECT_FALSE(w.main.Timer27->isActive());
     EXPECT_FALSE(w.state.reply_flag);
+}
+
+}  // namespace
+
+namespace {
+
+// Noise on the radio link: one "!" during the first status pass sends the parser into a
+// passive reply that no request asked for. The next re-query must still be recognised, and
+// plain bytes must reach the receive area again.
+TEST(StatusQueryChain, AStrayByteNeverLocksTheParser) {
+    Wiring w;
+    ScriptedModule module(w);
+    presenceQueryAtStart(w);
+    w.clock.advanceTo(1330ms);  // the mode query is out (1320), its answer not yet in (1340)
+    ASSERT_TRUE(w.state.reply_flag);
+    w.receive(hex("21"));
+    w.clock.advanceTo(3200ms);
+    ASSERT_EQ(w.text("Label31"), "****");  // the noise swallowed the mode reply
+
+    w.commands.sendWorkFormSet(WorkForm::Normal);
+    w.clock.advanceTo(6300ms);
+    EXPECT_EQ(w.text("Label27"), "模块已经开始工作");
+    EXPECT_EQ(w.text("Label31"), "主动模式");
+    EXPECT_EQ(w.text("Label22"), "229.100");
+    EXPECT_FALSE(w.state.reply_flag);
+
+    w.receive(hex("41 42"));
+    EXPECT_TRUE(w.text3().contains(QStringLiteral("41:42:")));
 }
 
 }  // namespace
