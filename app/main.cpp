@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QProcess>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <variant>
 
@@ -114,6 +116,9 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
                                              "another port number with --port")
                                   .arg(kDemoPort));
         }
+        if (options.ports.isMapped(number)) {
+            return usageError(QStringLiteral("--port: port number %1 is given twice").arg(number));
+        }
         options.ports.setDevice(number, match.captured(2));
     }
     return options;
@@ -181,6 +186,37 @@ private:
     QProcess m_process;
 };
 
+// Without a usable display Qt prints a few lines and ends the program with abort() and a core
+// dump from inside QApplication's constructor. Until the window system is up, its messages are
+// held back, and a fatal one ends the program cleanly with one line that says what is wrong.
+QString& firstStartMessage() {
+    static QString message;
+    return message;
+}
+
+void fatalBeforeDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    QString& first = firstStartMessage();
+    if (first.isEmpty()) {
+        first = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
+    if (type != QtFatalMsg) {
+        return;
+    }
+    printLine(stderr, QStringLiteral("kcon: cannot open a display (%1); start it on a desktop, "
+                                     "or under xvfb-run as ./run.sh does")
+                          .arg(first));
+    std::fflush(stderr);
+    std::_Exit(kStartError);
+}
+
+void warnWithoutChineseFont() {
+    if (QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()) {
+        printLine(stderr, QStringLiteral("kcon: no font with Chinese characters is installed; "
+                                         "the console's texts will not show. Install one, "
+                                         "e.g. 'apt-get install fonts-wqy-zenhei'."));
+    }
+}
+
 void installTranslations(QApplication& app) {
     // Qt's own texts (the message box's OK button, the input dialog's buttons) in Chinese, like
     // the rest of the console.
@@ -212,9 +248,13 @@ int main(int argc, char* argv[]) {
     }
     Options& options = std::get<Options>(parsed);
 
+    const QtMessageHandler defaultHandler = qInstallMessageHandler(fatalBeforeDisplay);
     QApplication app(argc, argv);
-    installTranslations(app);
+    qInstallMessageHandler(defaultHandler);
+    warnWithoutChineseFont();
 
+    // Started before Qt's texts turn Chinese, so that its errors speak the command line's
+    // language.
     Simulator simulator;
     if (options.demo) {
         QString error;
@@ -225,6 +265,7 @@ int main(int argc, char* argv[]) {
         }
         options.ports.setDevice(kDemoPort, *pty);
     }
+    installTranslations(app);
 
     kcon::qtui::QtToolkit toolkit;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kcon/icon.png")));

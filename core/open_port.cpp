@@ -32,9 +32,16 @@ bool opencomport(SerialLink& link, SharedState& state, ui::Toolkit& toolkit, QSt
     const auto runStep = [&](const auto& step) {
         for (;;) {
             const LinkError error = step();
-            const bool prompts = error == LinkError::InvalidPort || error == LinkError::PortInUse;
+            const bool prompts = error == LinkError::InvalidPort || error == LinkError::PortInUse ||
+                                 error == LinkError::AccessDenied;
             if (!prompts || state.search_com) {
                 return true;  // any other failure is skipped; the result tells
+            }
+            if (error == LinkError::AccessDenied) {
+                // Another number is the way on, as for a busy port, but only once the operator
+                // knows why this one failed.
+                toolkit.messageBox(texts::kAccessDenied.arg(link.deviceFor(link.commPort())),
+                                   texts::kTitleWarning);
             }
             const QString& prompt = error == LinkError::InvalidPort ? texts::kPromptInvalidPort
                                                                     : texts::kPromptPortInUse;

@@ -15,6 +15,8 @@ LinkError fromOpenError(platform::OpenError error) {
             return LinkError::InvalidPort;
         case platform::OpenError::PortInUse:
             return LinkError::PortInUse;
+        case platform::OpenError::AccessDenied:
+            return LinkError::AccessDenied;
         case platform::OpenError::Other:
             break;
     }

@@ -21,9 +21,10 @@ namespace kcon::core {
 
 enum class LinkError {
     None,
-    InvalidPort,  // the port number names no port
-    PortInUse,    // the port is open already, here or in another program
-    BadSettings,  // a settings string the port cannot use
+    InvalidPort,   // the port number names no port
+    PortInUse,     // the port is open already, here or in another program
+    AccessDenied,  // the user may not open the device
+    BadSettings,   // a settings string the port cannot use
     Other,
 };
 

@@ -92,7 +92,7 @@ void Startup::sset() {
         // every failure by design).
         const LinkError error = m_link.lastOpenError();
         if (!m_state.search_com && error != LinkError::None && error != LinkError::InvalidPort &&
-            error != LinkError::PortInUse) {
+            error != LinkError::PortInUse && error != LinkError::AccessDenied) {
             reportOpenFailure();
         }
         m_main.Timer1->setInterval(timings::kFailedOpenRetry);
@@ -119,6 +119,11 @@ void Startup::autoDetectClicked() {
             return;
         case LinkError::PortInUse:
             m_toolkit.messageBox(texts::kSearchPortInUse, texts::kTitleWarning);
+            showSetupAgain();
+            return;
+        case LinkError::AccessDenied:
+            m_toolkit.messageBox(texts::kAccessDenied.arg(m_link.deviceFor(m_link.commPort())),
+                                 texts::kTitleWarning);
             showSetupAgain();
             return;
         case LinkError::BadSettings:

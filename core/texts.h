@@ -32,6 +32,12 @@ inline const QString kSearchPortInUse =
 // The port could not be opened for another reason than the two above (not a serial device,
 // refused settings): said once, where otherwise the dialog would silently come back.
 inline const QString kOpenFailed = QStringLiteral("    无法打开串口 %1!\r\r     请检查串口设备.");
+// The user may not open the device: the operator is told why before being asked for another
+// port number.
+inline const QString kAccessDenied = QStringLiteral(
+    "没有权限打开串口 %1。\r\r请让管理员给当前用户该设备的读写权限\r（Debian 系统：把用户加入 "
+    "dialout "
+    "组，然后重新登录）。");
 inline const QString kModuleNotFound = QStringLiteral("系统没有找到模块，请换一串口号重试");
 // The open port failed for good (adapter unplugged, far end gone).
 inline const QString kPortLost = QStringLiteral("串口连接已中断，串口已关闭。\r\r%1");

@@ -21,9 +21,10 @@ struct LineSettings {
 
 enum class OpenError {
     None,
-    InvalidPort,  // no such device
-    PortInUse,    // held by this program or another process
-    Other,        // anything else (not a serial device, refused settings, ...)
+    InvalidPort,   // no such device
+    PortInUse,     // held by this program or another process
+    AccessDenied,  // the user may not open the device (its permissions)
+    Other,         // anything else (not a serial device, refused settings, ...)
 };
 
 class SerialPortListener {

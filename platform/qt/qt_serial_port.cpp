@@ -1,10 +1,14 @@
 #include "platform/qt/qt_serial_port.h"
 
+#include <QFile>
 #include <QMetaObject>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace kcon::platform {
 
@@ -49,13 +53,19 @@ QSerialPort::Parity toQt(Parity parity) {
     return QSerialPort::NoParity;
 }
 
-OpenError fromQt(QSerialPort::SerialPortError error) {
+// QSerialPort reports a device the user may not open and one locked by another process alike;
+// only the device's permissions tell them apart.
+bool userMayOpen(const QString& device) {
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 || errno != EACCES;
+}
+
+OpenError fromQt(QSerialPort::SerialPortError error, const QString& device) {
     switch (error) {
         case QSerialPort::DeviceNotFoundError:
             return OpenError::InvalidPort;
-        // Busy, locked by another process's lock file, or not ours to open: all of them mean
-        // the operator has to pick another port.
         case QSerialPort::PermissionError:
+            return userMayOpen(device) ? OpenError::PortInUse : OpenError::AccessDenied;
+        // Busy: the operator has to pick another port.
         case QSerialPort::OpenError:
             return OpenError::PortInUse;
         default:
@@ -105,7 +115,7 @@ OpenError QtSerialPort::open(int portNumber, const LineSettings& settings) {
     m_device = device;
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        const OpenError error = fromQt(m_port.error());
+        const OpenError error = fromQt(m_port.error(), device);
         m_port.clearError();
         return error;
     }

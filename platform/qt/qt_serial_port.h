@@ -17,6 +17,7 @@ class PortMap {
 public:
     QString deviceFor(int portNumber) const;
     void setDevice(int portNumber, const QString& device);
+    bool isMapped(int portNumber) const { return m_devices.count(portNumber) != 0; }
 
 private:
     std::map<int, QString> m_devices;

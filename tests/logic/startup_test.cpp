@@ -130,6 +130,22 @@ TEST_F(Startup, PortInUsePromptsWithItsOwnText) {
     EXPECT_TRUE(port.isOpen());
 }
 
+TEST_F(Startup, ADeniedDeviceIsExplainedBeforeThePrompt) {
+    port.setPortAvailability(3, FakeSerialPort::Availability::Denied);
+    start();
+    ASSERT_TRUE(toolkit.pick("canshuset", "Combo3", QStringLiteral("3")));
+    toolkit.setMessageBoxHook([this](const auto&) { EXPECT_TRUE(toolkit.prompts().empty()); });
+    toolkit.answerNextInput(QStringLiteral("1"));
+    ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
+    ASSERT_EQ(toolkit.messages().size(), 1u);
+    EXPECT_EQ(toolkit.messages()[0].text, texts::kAccessDenied.arg("/dev/fake3"));
+    EXPECT_TRUE(toolkit.messages()[0].text.contains(QStringLiteral("dialout")));
+    EXPECT_EQ(toolkit.messages()[0].title, texts::kTitleWarning);
+    ASSERT_EQ(toolkit.prompts().size(), 1u);
+    EXPECT_EQ(toolkit.prompts()[0].prompt, texts::kPromptPortInUse);
+    EXPECT_TRUE(port.isOpen());
+}
+
 TEST_F(Startup, EmptyOrCancelledPromptEndsTheProgram) {
     for (const std::optional<QString>& answer :
          {std::optional<QString>(QString()), std::optional<QString>()}) {
@@ -226,6 +242,7 @@ TEST_F(Startup, SearchOpenFailuresWarnAndBringTheDialogBack) {
         {FakeSerialPort::Availability::Missing, texts::kSearchInvalidPort},
         {FakeSerialPort::Availability::InUse, texts::kSearchPortInUse},
         {FakeSerialPort::Availability::Faulty, texts::kOpenFailed.arg("/dev/fake2")},
+        {FakeSerialPort::Availability::Denied, texts::kAccessDenied.arg("/dev/fake2")},
     };
     for (const auto& [availability, message] : cases) {
         ConsoleFixture fixture;

@@ -45,6 +45,9 @@ OpenError FakeSerialPort::open(int portNumber, const LineSettings& settings) {
             case Availability::Faulty:
                 result = OpenError::Other;
                 break;
+            case Availability::Denied:
+                result = OpenError::AccessDenied;
+                break;
         }
     }
     m_openAttempts.push_back({m_clock.now(), portNumber, settings, result});

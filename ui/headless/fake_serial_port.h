@@ -36,6 +36,7 @@ public:
         Missing,  // InvalidPort
         InUse,    // PortInUse: held by another process
         Faulty,   // Other: not a serial device, refuses to open
+        Denied,   // AccessDenied: the user lacks the permissions
     };
 
     struct Write {
