@@ -2,6 +2,7 @@
 
 #include "ui/qt/qt_toolkit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
@@ -60,6 +61,27 @@ TEST_F(QtToolkitTest, ComboBoxThatIsNotEditableOnlyPicksItems) {
     combo.setText("19200");
     EXPECT_EQ(combo.text(), "19200");
     EXPECT_EQ(changes, 2);
+}
+
+// The port list of the set-up dialog: a typed digit that starts an item must not pick it, in
+// the closed box or in its open list, or Enter would then open a port nobody chose.
+TEST_F(QtToolkitTest, ComboBoxThatIsNotEditableIgnoresCharactersThatMatchAnItem) {
+    auto window = makeDialog();
+    ui::ComboBox& combo = window->content().addComboBox("Combo3");
+    for (const char* port : {"1", "2", "5", "8"}) {
+        combo.addItem(port);
+    }
+    combo.setEditable(false);
+    combo.setText("1");
+    window->show();
+    auto* widget = find<QComboBox>(*window, "Combo3");
+
+    QTest::keyClicks(widget, "5");
+    EXPECT_EQ(combo.text(), "1");
+    widget->showPopup();
+    QTest::keyClicks(widget->view(), "8");
+    QTest::keyClick(widget->view(), Qt::Key_Return);
+    EXPECT_EQ(combo.text(), "1");
 }
 
 struct KeyCase {

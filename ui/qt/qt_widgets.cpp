@@ -1,5 +1,6 @@
 #include "ui/qt/qt_widgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -216,6 +217,17 @@ QtComboBox::QtComboBox(const Scope& scope, std::string name, QWidget* parent)
     m_combo->setEditable(false);
     QObject::connect(m_combo, &QComboBox::currentTextChanged, m_scope.context,
                      [this] { run(m_onChanged); });
+    // QComboBox picks the item a typed character starts, in the box and in its open list; a
+    // list that is not editable takes no typing at all, only picks.
+    const auto discardTyping = [this](QObject*, QEvent* event) {
+        if (event->type() != QEvent::KeyPress || m_combo->isEditable()) {
+            return false;
+        }
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        return !text.isEmpty() && text.front().isPrint();
+    };
+    new EventHook(m_combo, discardTyping, m_scope.context);
+    new EventHook(m_combo->view(), discardTyping, m_scope.context);
 }
 
 void QtComboBox::addItem(const QString& text) {
