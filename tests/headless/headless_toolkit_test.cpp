@@ -218,7 +218,7 @@ TEST_F(HeadlessOperatorTest, ModalDialogTakesTheOperatorUntilItCloses) {
     EXPECT_TRUE(toolkit.click("main", "Command1"));
     EXPECT_TRUE(toolkit.click("main", "Label1"));
     EXPECT_EQ(clicks, 2);
-    EXPECT_FALSE(toolkit.closeWindow("dialog"));  // no close box
+    EXPECT_FALSE(toolkit.closeWindow("dialog"));  // closed already
 }
 
 TEST_F(HeadlessOperatorTest, OptionButtonsOfOneContainerExcludeEachOther) {

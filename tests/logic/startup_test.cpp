@@ -46,6 +46,13 @@ TEST_F(Startup, CancelEndsTheProgramBeforeAnyOpen) {
     EXPECT_TRUE(port.writes().empty());
 }
 
+TEST_F(Startup, WindowManagerCloseOfTheDialogActsAsCancel) {
+    start();
+    ASSERT_TRUE(toolkit.closeWindow("canshuset"));
+    EXPECT_TRUE(toolkit.quitRequested());
+    EXPECT_TRUE(port.openAttempts().empty());
+}
+
 TEST_F(Startup, OkOpensPausesAndSendsThePresenceQueryWithDtrRaised) {
     start();
     ASSERT_TRUE(toolkit.pick("canshuset", "Combo2", QStringLiteral("4800")));

@@ -256,6 +256,26 @@ TEST_F(QtToolkitTest, EnterAndEscPressTheDialogsButtonsOnly) {
     EXPECT_TRUE(window->isShown());
 }
 
+// Alt+F4 reaches a dialog even without a close box: it is the operator's cancel, and a dialog
+// without a usable cancel button stays where it is.
+TEST_F(QtToolkitTest, WindowManagerCloseOfADialogPressesItsCancelButton) {
+    auto window = makeDialog();
+    ui::Button& cancel = window->content().addButton("Command2", "取消");
+    int cancels = 0;
+    cancel.onClicked([&] { ++cancels; });
+    window->showModal();
+    QWidget* dialog = QtToolkit::widgetOf(*window);
+
+    dialog->close();
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(window->isShown());
+
+    window->setCancelButton(cancel);
+    dialog->close();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(window->isShown());  // the cancel handler decides what happens to the window
+}
+
 // Dialogs are destroyed from their own buttons and timers from their own ticks.
 TEST_F(QtToolkitTest, HandlersMayDestroyTheirOwnWindowOrTimer) {
     auto window = makeDialog();

@@ -473,9 +473,14 @@ bool HeadlessToolkit::closeWindow(const std::string& window) {
     if (target == nullptr) {
         return false;
     }
-    if (target->kind() == ui::WindowKind::Dialog) {
-        reportError("close: window " + window + " is a dialog without a close box");
-        return false;
+    if (target->kind() == ui::WindowKind::Dialog && !target->m_onClose) {
+        // As a window manager's Alt+F4 on a dialog without a close box: its cancel button,
+        // if usable; otherwise the dialog stays.
+        HeadlessButton* cancel = target->cancelButton();
+        if (cancel != nullptr && cancel->isVisible() && cancel->isEnabled()) {
+            runHandler(cancel->m_onClicked);
+        }
+        return true;
     }
     const auto alive = target->m_alive;
     runHandler(target->m_onClose);

@@ -363,6 +363,14 @@ void QtWindow::backgroundMouse(const QEvent& event) {
 
 bool QtWindow::topLevelEvent(QEvent* event) {
     if (event->type() == QEvent::Close) {
+        if (m_kind == ui::WindowKind::Dialog && !m_onClose) {
+            // A dialog has no close box, but a window manager closes it anyway (Alt+F4): that
+            // is the operator's cancel. Without a usable cancel button the dialog stays, so the
+            // console never loses the window that leads on.
+            event->ignore();
+            pressIfUsable(m_cancelButton);
+            return true;
+        }
         // The window manager's close: the console's handler runs, then the window hides.
         fire(*m_core, m_onClose);
         event->accept();
