@@ -79,7 +79,7 @@ void Startup::sset() {
     if (m_toolkit.isQuitting()) {
         return;
     }
-    m_sleeper.sleep(timings::kPresencePause);
+    pauseBeforePresenceQuery();
     if (opened) {
         m_state.reply_flag = true;
         // Noise met on an earlier connection must not hide this presence reply.
@@ -109,7 +109,7 @@ void Startup::autoDetectClicked() {
     m_link.setCommPort(m_dialog->portText().toInt());
     m_link.setSettings(searchTable().front().settings);
     m_link.setDtr(true);
-    m_sleeper.sleep(timings::kPresencePause);
+    pauseBeforePresenceQuery();
     switch (m_link.open()) {
         case LinkError::None:
             break;
@@ -163,6 +163,13 @@ void Startup::Timer26_Timer() {
     m_link.setDtr(true);
     m_link.write(config::presenceQuery());
     resetReplyParser(m_state, m_link);
+}
+
+void Startup::pauseBeforePresenceQuery() {
+    // The set-up dialog is gone from the screen, not left drawn through the pause.
+    m_toolkit.setBusy(true);
+    m_sleeper.sleep(timings::kPresencePause);
+    m_toolkit.setBusy(false);
 }
 
 void Startup::reportOpenFailure() {

@@ -54,6 +54,9 @@ private:
     void sset();
     void Timer26_Timer();
     void reportOpenFailure();
+    // The module needs this long after the port opens before it listens; the window shows the
+    // busy cursor meanwhile.
+    void pauseBeforePresenceQuery();
     void showSetupAgain();
 
     SharedState& m_state;

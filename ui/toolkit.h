@@ -254,6 +254,10 @@ public:
     virtual void beep() = 0;
     // Services pending events once from inside a handler.
     virtual void processEvents() = 0;
+    // Around a blocking pause: busy brings the screen up to date with what the handler has
+    // changed so far (a dialog it hid is gone) without handling any input or received bytes,
+    // then shows the busy cursor over the console's windows; not busy takes the cursor back.
+    virtual void setBusy(bool busy) = 0;
     // Ends the program: the current handler returns and nothing else runs.
     virtual void quit(int exitCode) = 0;
     virtual bool isQuitting() const = 0;

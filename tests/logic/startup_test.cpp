@@ -60,6 +60,10 @@ TEST_F(Startup, OkOpensPausesAndSendsThePresenceQueryWithDtrRaised) {
     ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
 
     EXPECT_FALSE(setupShown());
+    // The pause shows the busy cursor, from the dialog's hiding to the presence query.
+    ASSERT_EQ(toolkit.busySpans().size(), 1u);
+    EXPECT_EQ(toolkit.busySpans()[0].from, 50ms);
+    EXPECT_EQ(toolkit.busySpans()[0].to, 2050ms);
     ASSERT_EQ(port.writes().size(), 1u);
     const FakeSerialPort::Write& query = port.writes().front();
     EXPECT_EQ(query.bytes, kPresenceQuery);

@@ -571,4 +571,13 @@ void HeadlessToolkit::timerDestroyed(HeadlessTimer& timer) {
     erase(m_timers, &timer);
 }
 
+void HeadlessToolkit::setBusy(bool busy) {
+    const bool isBusy = !m_busySpans.empty() && m_busySpans.back().to.count() < 0;
+    if (busy && !isBusy) {
+        m_busySpans.push_back({m_clock.now()});
+    } else if (!busy && isBusy) {
+        m_busySpans.back().to = m_clock.now();
+    }
+}
+
 }  // namespace kcon::headless

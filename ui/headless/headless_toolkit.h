@@ -113,6 +113,7 @@ public:
                                     const QString& defaultText) override;
     void beep() override { ++m_beeps; }
     void processEvents() override { m_clock.runDue(); }
+    void setBusy(bool busy) override;
     // Records the code, stops every timer and halts the clock: nothing runs any more.
     void quit(int exitCode) override;
     bool isQuitting() const override { return m_exitCode.has_value(); }
@@ -180,6 +181,12 @@ public:
 
     // --- Other records ---
     int beeps() const { return m_beeps; }
+    // The spans of virtual time the busy cursor was shown, in order; an open one ends at -1.
+    struct BusySpan {
+        std::chrono::milliseconds from;
+        std::chrono::milliseconds to{-1};
+    };
+    const std::vector<BusySpan>& busySpans() const { return m_busySpans; }
     // Names of the menus popped up, in order.
     const std::vector<std::string>& popups() const { return m_popups; }
     bool quitRequested() const { return m_exitCode.has_value(); }
@@ -231,6 +238,7 @@ private:
     std::vector<MessageBoxRecord> m_messages;
     std::vector<PromptRecord> m_prompts;
     int m_beeps = 0;
+    std::vector<BusySpan> m_busySpans;
     std::vector<std::string> m_popups;
     std::optional<int> m_exitCode;
     QDateTime m_baseDateTime;

@@ -169,6 +169,22 @@ void QtToolkit::processEvents() {
     QCoreApplication::processEvents();
 }
 
+void QtToolkit::setBusy(bool busy) {
+    if (busy == m_busy) {
+        return;
+    }
+    m_busy = busy;
+    if (!busy) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The window system needs a turn of the event loop to take a hidden dialog off the screen
+    // and repaint what lay under it. Input and the serial port's notifiers wait.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers);
+}
+
 void QtToolkit::quit(int exitCode) {
     if (m_core->quitting) {
         return;

@@ -31,6 +31,7 @@ public:
                                     const QString& defaultText) override;
     void beep() override;
     void processEvents() override;
+    void setBusy(bool busy) override;
     // Stops every timer, hides every window and leaves every running event loop, nested ones
     // included; from then on no console handler runs. The first exit code stands.
     void quit(int exitCode) override;
@@ -45,6 +46,7 @@ public:
     static QWidget* widgetOf(ui::Window& window);
 
 private:
+    bool m_busy = false;
     std::shared_ptr<ToolkitCore> m_core;
 };
 
