@@ -6,8 +6,13 @@
 // module simulator kcon-sim beside this program and puts it on port 1.
 
 #include "core/console.h"
+#include "core/main_window.h"
+#include "core/main_window_texts.h"
+#include "core/texts.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/thread_sleeper.h"
+#include "tools/sim/model/module_model.h"
+#include "tools/sim/model/sim_options.h"
 #include "ui/qt/qt_toolkit.h"
 
 #include <QApplication>
@@ -37,6 +42,11 @@ constexpr int kStartError = 1;
 constexpr int kHighestPort = 8;
 constexpr int kDemoPort = 1;
 constexpr auto kSimulatorStart = std::chrono::seconds(5);  // to start and name its tty
+
+// The simulator's command line in demo mode, without the program name.
+QStringList simulatorArguments() {
+    return {QStringLiteral("--pty")};
+}
 
 struct Options {
     kcon::platform::PortMap ports;
@@ -143,7 +153,7 @@ public:
         const QString program =
             QCoreApplication::applicationDirPath() + QStringLiteral("/kcon-sim");
         m_process.setProgram(program);
-        m_process.setArguments({QStringLiteral("--pty")});
+        m_process.setArguments(simulatorArguments());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(QIODevice::ReadOnly);
@@ -217,6 +227,22 @@ void warnWithoutChineseFont() {
     }
 }
 
+// Demo mode says in the main window that no radio is attached, and at which settings the
+// simulated module answers (the set-up dialog's defaults, unless the simulator is told other).
+void showDemoNotice(kcon::core::MainWindow& main) {
+    namespace t = kcon::core::main_texts;
+    namespace texts = kcon::core::texts;
+    const kcon::sim::ParsedOptions parsed =
+        kcon::sim::parseSimOptions(QStringList{QStringLiteral("kcon-sim")} + simulatorArguments());
+    const kcon::sim::LineSettings line =
+        kcon::sim::ModuleModel(parsed.options.module).ownLineSettings();
+    const QString& dataBits =
+        line.parity == kcon::sim::Parity::Mark ? texts::kChoiceMark : texts::kChoiceNone;
+    main.setContactTexts({t::kDemoContactMode, t::kDemoContactSimulator.arg(kDemoPort),
+                          t::kDemoContactSettings.arg(line.baudRate).arg(dataBits),
+                          t::kDemoContactFollows});
+}
+
 void installTranslations(QApplication& app) {
     // Qt's own texts (the message box's OK button, the input dialog's buttons) in Chinese, like
     // the rest of the console.
@@ -272,6 +298,9 @@ int main(int argc, char* argv[]) {
     kcon::platform::QtSerialPort port(options.ports);
     kcon::platform::ThreadSleeper sleeper;
     kcon::core::Console console(toolkit, port, sleeper);
+    if (options.demo) {
+        showDemoNotice(console.mainWindow());
+    }
     console.start();
     if (toolkit.isQuitting()) {
         return toolkit.exitCode();

@@ -89,10 +89,10 @@ void MainWindow::buildView() {
     buildStatusPanel(lower);
     // No stretch in here: it would make the lower row claim height the two areas need.
     ui::Container& contact = lower.addGroup(QString(), Direction::Column);
-    addLabel(contact, "contactSupport", t::kContactSupport);
-    addLabel(contact, "contactPhone", t::kContactPhone);
-    addLabel(contact, "contactMail", t::kContactMail);
-    addLabel(contact, "contactWeb", t::kContactWeb);
+    m_contactLabels = {&addLabel(contact, "contactSupport", t::kContactSupport),
+                       &addLabel(contact, "contactPhone", t::kContactPhone),
+                       &addLabel(contact, "contactMail", t::kContactMail),
+                       &addLabel(contact, "contactWeb", t::kContactWeb)};
 
     ui::Container& bottom = page.addContainer(Direction::Row);
     Label60 = &addLabel(bottom, "Label60", QString());
@@ -333,6 +333,12 @@ void MainWindow::zdcommtrue() {
 }
 void MainWindow::bdcommtrue() {
     setButtonSet(true, true);
+}
+
+void MainWindow::setContactTexts(const std::array<QString, 4>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        m_contactLabels[i]->setText(lines[i]);
+    }
 }
 
 void MainWindow::clearStatusValues() {

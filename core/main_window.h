@@ -10,6 +10,7 @@
 #include "core/shared_state.h"
 #include "ui/toolkit.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     void commtrue();
     void zdcommtrue();
     void bdcommtrue();
+
+    // The free-text block beside the status panel (demo mode says there what it plays).
+    void setContactTexts(const std::array<QString, 4>& lines);
 
     // All thirteen status values back to "****".
     void clearStatusValues();
@@ -144,8 +148,9 @@ private:
     SharedState& m_state;
     std::unique_ptr<ui::Window> m_window;
     std::vector<StatusField> m_statusFields;  // in the order of the panel
-    bool m_blinkPhase = true;                 // true: the next blink tick shows yellow
-    std::int16_t m_blinkCount = 0;            // ticks of the running blink series
+    std::array<ui::Label*, 4> m_contactLabels{};
+    bool m_blinkPhase = true;       // true: the next blink tick shows yellow
+    std::int16_t m_blinkCount = 0;  // ticks of the running blink series
 };
 
 }  // namespace kcon::core

@@ -73,6 +73,14 @@ inline const QString kSpeedUnit = QStringLiteral("Bps");
 inline const std::array<QString, 3> kLengthCaptions = {
     QStringLiteral("20字节"), QStringLiteral("48字节"), QStringLiteral("192字节")};
 
+// Contact block in demo mode: what plays the module, on which port, at which settings.
+inline const QString kDemoContactMode = QStringLiteral("演示模式：没有连接真实电台");
+inline const QString kDemoContactSimulator =
+    QStringLiteral("模块由模拟器 kcon-sim 扮演，接串口 %1");
+inline const QString kDemoContactSettings =
+    QStringLiteral("模拟模块应答：串口速率 %1，九位数据 %2");
+inline const QString kDemoContactFollows = QStringLiteral("设置改变后，模拟模块按新设置应答");
+
 // Contact block, lower right.
 inline const QString kContactSupport = QStringLiteral("产品支持：K系列数传电台技术服务部");
 inline const QString kContactPhone = QStringLiteral("服务热线：400-000-0000");
