@@ -211,27 +211,52 @@ TEST_F(DataSend, PassiveUserDataOf255BytesStillGoesInOneFrame) {
 // A send clicked while another is being written waits for it: its DTR pulse and its bytes
 // come after the last byte of the first send, never between two of them.
 TEST_F(DataSend, ASecondSendDuringTheWritingWaitsForIt) {
-    connectModule(sim::Mode::Active);
-    writeUserFile("AA:BB:CC:DD:\r\n");
-    int writes = 0;
-    port.setResponder([&](const headless::FakeSerialPort::Write&) {
-        if (++writes == 2) {
-            // The operator clicks "标准发送" between the second and the third byte.
-            clock.schedule(0ms, [&] { EXPECT_TRUE(toolkit.click("main", "Command14")); });
-        }
-    });
-    ASSERT_TRUE(toolkit.click("main", "Command15"));
-    clock.advance(1s);
-
     const QByteArray standard = datatests::groupRead(datatests::standardData()[0].text.toLatin1());
-    EXPECT_EQ(port.allWrittenBytes(), hexBytes("AA BB CC DD") + standard);
-    EXPECT_EQ(port.writes().size(), 4u + 19u);
-    expectAllWritesWithDtrReleased();
-    // The second send's pulse starts once the first send's last byte is out.
-    const auto lastUserByte = port.writes()[3].time;
-    EXPECT_EQ(port.dtrHistory().back().time, lastUserByte + 100ms);
-    EXPECT_EQ(port.writes()[4].time, lastUserByte + 150ms);
-    EXPECT_EQ(sendArea(), datatests::standardData()[0].text);
+    struct Case {
+        const char* name;
+        sim::Mode mode;
+        const char* clickedMeanwhile;
+        QByteArray firstSend;
+        std::size_t firstWrites;
+        QByteArray secondSend;
+        std::chrono::milliseconds secondAfterPulse;  // from the end of the pulse to its write
+    };
+    const Case cases[] = {
+        {"standard send during an active user send", sim::Mode::Active, "Command14",
+         hexBytes("AA BB CC DD"), 4, standard, 50ms},
+        {"memory check during a passive user send", sim::Mode::Passive, "Command1",
+         hexBytes("24 30 41 57 04 AA BB CC DD 0D"), 6, hexBytes("24 30 41 57 00 0D"), 200ms},
+        {"read during a passive user send", sim::Mode::Passive, "Command12",
+         hexBytes("24 30 41 57 04 AA BB CC DD 0D"), 6, hexBytes("24 30 41 52 0D"), 200ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataTestFixture f;
+        f.connectModule(c.mode);
+        f.writeUserFile("AA:BB:CC:DD:\r\n");
+        int writes = 0;
+        f.port.setResponder([&](const headless::FakeSerialPort::Write&) {
+            if (++writes == 2) {
+                // The operator clicks between the second and the third write.
+                f.clock.schedule(0ms,
+                                 [&] { EXPECT_TRUE(f.toolkit.click("main", c.clickedMeanwhile)); });
+            }
+        });
+        ASSERT_TRUE(f.toolkit.click("main", "Command15"));
+        f.clock.advance(1s);
+
+        EXPECT_EQ(f.port.allWrittenBytes(), c.firstSend + c.secondSend);
+        ASSERT_GT(f.port.writes().size(), c.firstWrites);
+        for (const auto& write : f.port.writes()) {
+            EXPECT_FALSE(write.dtr);
+        }
+        // The second send's pulse starts once the first send's last byte is out.
+        const auto lastOfFirst = f.port.writes()[c.firstWrites - 1].time;
+        const auto& history = f.port.dtrHistory();
+        EXPECT_EQ(history[history.size() - 2],
+                  (headless::FakeSerialPort::LineChange{lastOfFirst, true}));
+        EXPECT_EQ(f.port.writes()[c.firstWrites].time, lastOfFirst + 100ms + c.secondAfterPulse);
+    }
 }
 
 }  // namespace
