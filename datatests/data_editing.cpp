@@ -80,19 +80,17 @@ void DataEditing::showStandardData() {
     showFile(standardDataFor(m_state.standlen).fileName, false);
 }
 
-bool DataEditing::showFile(const QString& fileName, bool missingIsEmpty) {
+void DataEditing::showFile(const QString& fileName, bool missingIsEmpty) {
     const core::FileRead read = m_files.read(fileName);
     if (read.ok()) {
         m_main.Text4->setText(fieldRead(read.bytes));
-        return true;
+        return;
     }
     m_main.Text4->setText(QString());
-    if (read.missing() && missingIsEmpty) {
-        return true;
+    if (!(read.missing() && missingIsEmpty)) {
+        m_toolkit.messageBox(core::readFailureMessage(m_files, fileName, read),
+                             core::texts::kTitleWarning);
     }
-    m_toolkit.messageBox(core::readFailureMessage(m_files, fileName, read),
-                         core::texts::kTitleWarning);
-    return false;
 }
 
 void DataEditing::chooseLength(std::int16_t standlen) {

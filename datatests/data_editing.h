@@ -39,9 +39,9 @@ private:
     void Text3_KeyPress(int& keyAscii);
     void Text3_DblClick();
 
-    // The field read of a data file into the send area. False, with a message, when the file
-    // is there but cannot be read; a missing file shows as an empty send area.
-    bool showFile(const QString& fileName, bool missingIsEmpty);
+    // The field read of a data file into the send area. A file that cannot be read leaves the
+    // area empty and is said under "警告"; a missing one too, unless missingIsEmpty.
+    void showFile(const QString& fileName, bool missingIsEmpty);
     void endEditor();
     void saveUserData();
 
