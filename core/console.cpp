@@ -10,7 +10,11 @@
 #include "core/status_query.h"
 #include "core/texts.h"
 #include "core/work_files.h"
+#include "datatests/data_editing.h"
 #include "datatests/data_files.h"
+#include "datatests/data_send.h"
+#include "datatests/passive_requests.h"
+#include "datatests/send_queue.h"
 #include "ui/toolkit.h"
 
 namespace kcon::core {
@@ -26,7 +30,11 @@ struct Console::Parts {
           statusQuery(state, link, main),
           receiveHandler(state, link, main, toolkit, statusQuery),
           startup(state, link, main, toolkit, sleeper),
-          commands(link, sleeper, state, statusQuery) {
+          commands(link, sleeper, state, statusQuery),
+          // Data tests: editing, single sends and the passive-mode requests.
+          dataEditing(main, state, toolkit, files),
+          dataSend(main, state, link, toolkit, sleeper, files, sendQueue),
+          passiveRequests(main, state, link, toolkit, sleeper, sendQueue) {
         connectParityMenu(main, link, state);
         main.Timer25->onTick([this] {
             this->main.Timer25->stop();
@@ -43,6 +51,10 @@ struct Console::Parts {
     ReceiveHandler receiveHandler;
     Startup startup;
     config::ModuleCommands commands;
+    datatests::SendQueue sendQueue;
+    datatests::DataEditing dataEditing;
+    datatests::DataSend dataSend;
+    datatests::PassiveRequests passiveRequests;
 };
 
 Console::Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,

@@ -249,6 +249,11 @@ void MainWindow::buildTimers() {
     Timer26 = m_toolkit.createTimer("Timer26");
     Timer27 = m_toolkit.createTimer("Timer27");
     Timer28 = m_toolkit.createTimer("Timer28");
+    Timer10 = m_toolkit.createTimer("Timer10");
+    Timer11 = m_toolkit.createTimer("Timer11");
+    Timer4 = m_toolkit.createTimer("Timer4");
+    Timer5 = m_toolkit.createTimer("Timer5");
+    Timer29 = m_toolkit.createTimer("Timer29");
     Timer2->onTick([this] { Timer2_Timer(); });
     Timer12->onTick([this] { Timer12_Timer(); });
     Timer22->onTick([this] { Timer22_Timer(); });
@@ -299,7 +304,9 @@ void MainWindow::load() {
         {Timer6.get(), tm::kEndOfBurst},       {Timer12.get(), tm::kClock},
         {Timer22.get(), tm::kPortInfo},        {Timer25.get(), tm::kAddressRequery},
         {Timer26.get(), tm::kSearchStep},      {Timer27.get(), tm::kFirstStatusQuery},
-        {Timer28.get(), tm::kRequery},
+        {Timer28.get(), tm::kRequery},         {Timer10.get(), tm::kSendStart},
+        {Timer11.get(), tm::kSendStart},       {Timer4.get(), tm::kSendDisplay},
+        {Timer5.get(), tm::kSendDisplay},      {Timer29.get(), tm::kReadButtonBack},
     };
     for (const auto& [timer, interval] : intervals) {
         timer->stop();

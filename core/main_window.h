@@ -123,6 +123,11 @@ public:
     std::unique_ptr<ui::Timer> Timer26;  // automatic search step
     std::unique_ptr<ui::Timer> Timer27;  // status-query chain
     std::unique_ptr<ui::Timer> Timer28;  // re-query after a configuration set
+    std::unique_ptr<ui::Timer> Timer10;  // standard send: writes the standard data
+    std::unique_ptr<ui::Timer> Timer11;  // user send: writes the user data
+    std::unique_ptr<ui::Timer> Timer4;   // standard send: shows what was sent
+    std::unique_ptr<ui::Timer> Timer5;   // user send: shows what was sent
+    std::unique_ptr<ui::Timer> Timer29;  // "读数据" enabled again after a read
 
 private:
     struct StatusField {

@@ -31,4 +31,10 @@ inline constexpr Millis kPortInfo = 100ms;  // Timer22
 // Senders.
 inline constexpr Millis kDtrSettle = 100ms;  // after raising DTR
 
+// Data tests.
+inline constexpr Millis kSendStart = 50ms;        // Timer10, Timer11: the send timers
+inline constexpr Millis kSendDisplay = 200ms;     // Timer4, Timer5: the sent data shown
+inline constexpr Millis kRequestCaption = 200ms;  // the send-area caption red before a request
+inline constexpr Millis kReadButtonBack = 200ms;  // Timer29: "读数据" enabled again
+
 }  // namespace kcon::core::timings

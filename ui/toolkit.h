@@ -84,6 +84,7 @@ class Button : public Widget {
 public:
     virtual void setText(const QString& text) = 0;
     virtual QString text() const = 0;
+    virtual void setFocus() = 0;
     virtual void onClicked(std::function<void()> handler) = 0;
 };
 
@@ -110,6 +111,10 @@ public:
 
 // Key filter: receives the character code of a typed key (13 Enter, 8 Backspace, otherwise the
 // Unicode code of the character). Setting it to 0 discards the key; another value replaces it.
+//
+// Text pasted or dropped into a multi-line box with a key filter is typing too: each character
+// goes through the filter as if typed, and only what the filter lets through is inserted. Line
+// breaks in pasted text are dropped before the filter, so a paste never acts as Enter.
 using KeyFilter = std::function<void(int& keyAscii)>;
 
 class TextBox : public Widget {

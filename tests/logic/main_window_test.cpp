@@ -70,9 +70,10 @@ TEST_F(MainWindowTest, LoadLeavesTheViewAtItsStartState) {
 
 TEST_F(MainWindowTest, LoadStopsEveryTimerAndGivesItsInterval) {
     const std::pair<const char*, std::chrono::milliseconds> timers[] = {
-        {"Timer1", 50ms},    {"Timer2", 300ms},   {"Timer6", 200ms},
-        {"Timer12", 1000ms}, {"Timer22", 100ms},  {"Timer25", 200ms},
-        {"Timer26", 500ms},  {"Timer27", 1000ms}, {"Timer28", 500ms}};
+        {"Timer1", 50ms},   {"Timer2", 300ms},  {"Timer6", 200ms},  {"Timer12", 1000ms},
+        {"Timer22", 100ms}, {"Timer25", 200ms}, {"Timer26", 500ms}, {"Timer27", 1000ms},
+        {"Timer28", 500ms}, {"Timer10", 50ms},  {"Timer11", 50ms},  {"Timer4", 200ms},
+        {"Timer5", 200ms},  {"Timer29", 200ms}};
     for (const auto& [name, interval] : timers) {
         toolkit.timer(name)->setInterval(7ms);
         toolkit.timer(name)->start();

@@ -4,6 +4,7 @@
 #include "core/console.h"
 #include "core/main_window.h"
 #include "core/shared_state.h"
+#include "core/work_files.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/thread_sleeper.h"
 #include "pty_pair.h"
@@ -172,6 +173,56 @@ TEST_F(ConsoleEndToEnd, FarEndGoneClosesThePortWithAMessage) {
     sim.reset();
     EXPECT_TRUE(waitFor([&] { return !port->isOpen() && !shown.isEmpty(); }, 5s));
     EXPECT_TRUE(shown.contains(QStringLiteral("串口连接已中断"))) << shown.toStdString();
+}
+
+// A module in passive mode: user data written as a passive frame, the memory check says it is
+// there, the read brings it back, and each "!" reply lands in the receive area.
+TEST_F(ConsoleEndToEnd, PassiveWriteCheckAndReadBack) {
+    SimProcess sim({QStringLiteral("--speed"), QStringLiteral("1200"), QStringLiteral("--mode"),
+                    QStringLiteral("passive")});
+    ASSERT_FALSE(sim.path().isEmpty());
+    startConsole(sim.path());
+    press("Command1");
+    ASSERT_TRUE(waitFor([&] { return panelFilled(); }, 10s));
+    ASSERT_EQ(value("Label11"), QStringLiteral("30:41:"));
+
+    QWidget* main = qtui::QtToolkit::widgetOf(console->mainWindow().window());
+    auto* receiveArea = main->findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
+    auto* sendArea = main->findChild<QPlainTextEdit*>(QStringLiteral("Text4"));
+    ASSERT_NE(receiveArea, nullptr);
+    ASSERT_NE(sendArea, nullptr);
+    const auto click = [&](const char* name) {
+        auto* button = main->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(waitFor([&] { return button->isEnabled(); }, 2s)) << name;
+        button->click();
+    };
+    const auto received = [&] { return console->mainWindow().Text3->text(); };
+
+    ASSERT_TRUE(console->files().writeLine(QStringLiteral("userdata3.mak"), "00:11:").isEmpty());
+    click("Command15");
+    ASSERT_TRUE(waitFor(
+        [&] { return sendArea->toPlainText() == QStringLiteral("24:30:41:57:02:00:11:0D"); }, 3s))
+        << sendArea->toPlainText().toStdString();
+
+    click("Command1");
+    EXPECT_EQ(sendArea->toPlainText(), QStringLiteral("24:30:41:57:00:0D:"));
+    // The line break ends the reply 200 ms after its last byte.
+    ASSERT_TRUE(waitFor([&] { return received() == QStringLiteral("21:30:41:31:0D:\r\n"); }, 3s))
+        << received().toStdString();
+
+    click("Command12");
+    EXPECT_EQ(sendArea->toPlainText(), QStringLiteral("24:30:41:52:0D:"));
+    ASSERT_TRUE(waitFor(
+        [&] { return received().contains(QStringLiteral("21:30:41:02:00:11:0D:\r\n")); }, 3s))
+        << received().toStdString();
+    EXPECT_EQ(received(), QStringLiteral("21:30:41:31:0D:\r\n21:30:41:02:00:11:0D:\r\n"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return receiveArea->toPlainText() ==
+                   QStringLiteral("21:30:41:31:0D:\n21:30:41:02:00:11:0D:\n");
+        },
+        1s));
 }
 
 // The receive path keeps up with a stream far faster than any line speed, and the receive area

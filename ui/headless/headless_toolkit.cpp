@@ -338,6 +338,49 @@ bool HeadlessToolkit::pressKey(const std::string& window, const std::string& tex
     return true;
 }
 
+bool HeadlessToolkit::paste(const std::string& window, const std::string& textBox,
+                            const QString& text) {
+    HeadlessControl* target = usableControl("paste into", window, textBox);
+    auto* box = dynamic_cast<HeadlessTextBox*>(target);
+    if (box == nullptr) {
+        if (target != nullptr) {
+            reportError("paste into: " + controlPath(window, textBox) + " is not a text box");
+        }
+        return false;
+    }
+    box->setFocus();
+    QString accepted;
+    if (box->isMultiLine() && box->m_keyFilter) {
+        const auto alive = box->m_window.m_alive;
+        for (const char32_t code : text.toUcs4()) {
+            if (code == U'\r' || code == U'\n') {
+                continue;
+            }
+            int keyAscii = static_cast<int>(code);
+            box->m_keyFilter(keyAscii);
+            if (!*alive) {
+                return true;
+            }
+            if (keyAscii > 0 && keyAscii != kEnter && keyAscii != kBackspace) {
+                const auto kept = static_cast<char32_t>(keyAscii);
+                accepted += QString::fromUcs4(&kept, 1);
+            }
+        }
+    } else {
+        accepted = text;
+    }
+    if (box->isLocked() || accepted.isEmpty()) {
+        return true;
+    }
+    QString joined = box->text() + accepted;
+    if (box->maxLength() > 0) {
+        joined.truncate(std::max<qsizetype>(box->maxLength(), box->text().size()));
+    }
+    box->m_caretAtEnd = true;
+    box->changeText(joined);
+    return true;
+}
+
 bool HeadlessToolkit::typeKey(HeadlessTextBox& box, int keyAscii) {
     const auto alive = box.m_window.m_alive;
     if (auto filter = box.m_keyFilter) {

@@ -152,6 +152,10 @@ public:
     // deletes the last character; Enter (13) adds a line break to a multi-line box and presses
     // the default button of a single-line box's window.
     bool pressKey(const std::string& window, const std::string& textBox, int keyAscii);
+    // Pastes (or drops) text into a text box: in a multi-line box with a key filter each
+    // character but a line break goes through the filter as typed; what it lets through is
+    // inserted unless the box is locked.
+    bool paste(const std::string& window, const std::string& textBox, const QString& text);
     // Enter and Esc on the window: the default or cancel button, if it is visible and enabled.
     bool pressEnter(const std::string& window);
     bool pressEscape(const std::string& window);

@@ -59,6 +59,10 @@ void HeadlessTextBox::setFocus() {
     m_window.m_focusedControl = m_name;
 }
 
+void HeadlessButton::setFocus() {
+    m_window.m_focusedControl = name();
+}
+
 void HeadlessTextBox::changeText(const QString& text) {
     if (text != m_text) {
         m_text = text;

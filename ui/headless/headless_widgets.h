@@ -117,6 +117,7 @@ public:
 
     void setText(const QString& text) override { m_text = text; }
     QString text() const override { return m_text; }
+    void setFocus() override;
     void onClicked(std::function<void()> handler) override { m_onClicked = std::move(handler); }
 
 private:
@@ -412,6 +413,7 @@ private:
     friend class HeadlessToolkit;
     friend class HeadlessContainer;
     friend class HeadlessTextBox;
+    friend class HeadlessButton;
     friend class HeadlessMenu;
 
     void registerControl(HeadlessControl& control);

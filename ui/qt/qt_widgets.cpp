@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace kcon::qtui {
 
@@ -180,6 +182,10 @@ QString QtButton::text() const {
     return m_button->text();
 }
 
+void QtButton::setFocus() {
+    m_button->setFocus(Qt::OtherFocusReason);
+}
+
 // --- QtOptionButton ---
 
 QtOptionButton::QtOptionButton(const Scope& scope, std::string name, QWidget* parent,
@@ -293,11 +299,45 @@ namespace {
 constexpr auto kMinShowDelay = std::chrono::milliseconds(40);
 constexpr auto kMaxShowDelay = std::chrono::milliseconds(1000);
 
+// A multi-line box whose pasted and dropped text (Ctrl+V, the context menu, the middle button,
+// drag and drop all come here) can be put through the key filter: otherwise a paste would let
+// in what typing refuses.
+class PlainTextEdit final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    // Set while the box has a key filter: what of the pasted text may go in; nullopt when the
+    // window went away under the filter.
+    std::function<std::optional<QString>(const QString&)> pasteFilter;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return pasteFilter ? source->hasText() : QPlainTextEdit::canInsertFromMimeData(source);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!pasteFilter) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        if (!source->hasText() || isReadOnly()) {
+            return;
+        }
+        const auto filter = pasteFilter;
+        const std::optional<QString> accepted = filter(source->text());
+        if (!accepted || accepted->isEmpty() || isReadOnly()) {
+            return;
+        }
+        textCursor().insertText(*accepted);
+        ensureCursorVisible();
+    }
+};
+
 QWidget* makeEditor(QWidget* parent, bool multiLine) {
     if (!multiLine) {
         return new QLineEdit(parent);
     }
-    auto* edit = new QPlainTextEdit(parent);
+    auto* edit = new PlainTextEdit(parent);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Hex-colon text offers no break opportunity at all, and searching a long line for one
     // makes every layout of it quadratic; the lines break at the edge instead.
@@ -510,6 +550,49 @@ bool QtTextBox::keyPressed(QKeyEvent& event) {
     }
     inject(keyAscii);
     return true;
+}
+
+void QtTextBox::setKeyFilter(ui::KeyFilter filter) {
+    m_keyFilter = std::move(filter);
+    auto* edit = dynamic_cast<PlainTextEdit*>(m_plain);
+    if (edit == nullptr) {
+        return;
+    }
+    if (m_keyFilter) {
+        edit->pasteFilter = [this](const QString& text) { return filterPasted(text); };
+    } else {
+        edit->pasteFilter = nullptr;
+    }
+}
+
+std::optional<QString> QtTextBox::filterPasted(const QString& text) {
+    if (m_scope.core->quitting) {
+        return std::nullopt;
+    }
+    showPending();
+    const QPointer<QObject> windowAlive = m_scope.context;
+    const ui::KeyFilter filter = m_keyFilter;
+    QString accepted;
+    for (const char32_t character : text.toUcs4()) {
+        // A paste never acts as Enter: only a typed Enter ends what the box is doing.
+        if (character == U'\r' || character == U'\n') {
+            continue;
+        }
+        int keyAscii = static_cast<int>(character);
+        filter(keyAscii);
+        if (windowAlive.isNull()) {
+            return std::nullopt;
+        }
+        if (keyAscii > 0 && keyAscii != kEnter && keyAscii != kBackspace &&
+            QChar::isPrint(static_cast<char32_t>(keyAscii))) {
+            const auto code = static_cast<char32_t>(keyAscii);
+            accepted += QString::fromUcs4(&code, 1);
+        }
+    }
+    if (m_maxLength > 0 && !m_plain->textCursor().hasSelection()) {
+        accepted.truncate(std::max(0, m_maxLength - length()));
+    }
+    return accepted;
 }
 
 bool QtTextBox::inputMethod(QInputMethodEvent& event) {

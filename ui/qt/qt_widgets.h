@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -123,6 +124,7 @@ public:
     QtButton(const Scope& scope, std::string name, QWidget* parent, const QString& text);
     void setText(const QString& text) override;
     QString text() const override;
+    void setFocus() override;
     void onClicked(std::function<void()> handler) override { m_onClicked = std::move(handler); }
     QPushButton* button() const { return m_button; }
 
@@ -178,7 +180,7 @@ public:
     void setMaxLength(int characters) override;
     void setAlignment(ui::Align align) override;
     void setFocus() override;
-    void setKeyFilter(ui::KeyFilter filter) override { m_keyFilter = std::move(filter); }
+    void setKeyFilter(ui::KeyFilter filter) override;
     void onDoubleClick(std::function<void()> handler) override;
     void onChanged(std::function<void()> handler) override { m_onChanged = std::move(handler); }
 
@@ -188,6 +190,8 @@ private:
     void showPending();
     bool keyPressed(QKeyEvent& event);
     bool inputMethod(QInputMethodEvent& event);
+    // Pasted or dropped text through the key filter; nullopt when the window went away.
+    std::optional<QString> filterPasted(const QString& text);
     void inject(int keyAscii);
     // Whether a multi-line box at its maximum length refuses the typed character.
     bool isFullFor(int keyAscii) const;
