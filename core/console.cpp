@@ -40,6 +40,20 @@ struct Console::Parts {
             this->main.Timer25->stop();
             commands.sendAddressFollowUp();
         });
+        link.setConnectionLostHandler([this] { connectionLost(); });
+    }
+
+    // The adapter was unplugged or the far end went away: nothing goes on talking to the
+    // closed port, the panel forgets the module, and the set-up dialog leads back to a
+    // connection.
+    void connectionLost() {
+        main.stopPortTimers();
+        sendQueue.clear();
+        state.reply_flag = false;
+        resetReplyParser(state, link);
+        main.clearStatusValues();
+        main.commfalse();
+        startup.connectionLost();
     }
 
     ui::Toolkit& toolkit;

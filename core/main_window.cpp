@@ -342,6 +342,14 @@ void MainWindow::bdcommtrue() {
     setButtonSet(true, true);
 }
 
+void MainWindow::stopPortTimers() {
+    for (ui::Timer* timer :
+         {Timer1.get(), Timer2.get(), Timer25.get(), Timer26.get(), Timer27.get(), Timer28.get(),
+          Timer10.get(), Timer11.get(), Timer4.get(), Timer5.get(), Timer29.get()}) {
+        timer->stop();
+    }
+}
+
 void MainWindow::setContactTexts(const std::array<QString, 4>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         m_contactLabels[i]->setText(lines[i]);

@@ -42,6 +42,10 @@ public:
     // The free-text block beside the status panel (demo mode says there what it plays).
     void setContactTexts(const std::array<QString, 4>& lines);
 
+    // Stops every timer that writes to the port or waits for it (all but the clock, the port
+    // information and the end of a receive burst).
+    void stopPortTimers();
+
     // All thirteen status values back to "****".
     void clearStatusValues();
     // Shows a status value label together with its caption label.

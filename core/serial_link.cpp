@@ -139,8 +139,18 @@ void SerialLink::dispatchReceiveEvents() {
     }
 }
 
-void SerialLink::portFailed(const QString& reason) {
-    m_toolkit.messageBox(texts::kPortLost.arg(reason), texts::kTitleWarning);
+// The port's own reason is not shown: after a read hit end-of-file it names whatever error
+// number was left over ("Inappropriate ioctl for device"), which misleads more than it helps.
+void SerialLink::portFailed(const QString&) {
+    if (m_connectionLostHandler) {
+        m_connectionLostHandler();
+    } else {
+        m_toolkit.messageBox(connectionLostMessage(), texts::kTitleWarning);
+    }
+}
+
+QString SerialLink::connectionLostMessage() const {
+    return texts::kPortLost.arg(deviceFor(m_commPort));
 }
 
 }  // namespace kcon::core

@@ -68,6 +68,13 @@ public:
     // that arrive while it runs (for example under a message box it opens) are handled after it
     // returns.
     void setReceiveHandler(std::function<void()> handler) { m_receiveHandler = std::move(handler); }
+    // The open port failed for good (adapter unplugged, far end gone); the port is closed
+    // already. Without a handler the loss is only reported.
+    void setConnectionLostHandler(std::function<void()> handler) {
+        m_connectionLostHandler = std::move(handler);
+    }
+    // The message that tells the operator the line is gone, naming the device.
+    QString connectionLostMessage() const;
 
 private:
     void bytesArrived() override;
@@ -86,6 +93,7 @@ private:
     bool m_inReceiveHandler = false;
     LinkError m_lastOpenError = LinkError::None;
     std::function<void()> m_receiveHandler;
+    std::function<void()> m_connectionLostHandler;
 };
 
 }  // namespace kcon::core

@@ -165,6 +165,12 @@ void Startup::Timer26_Timer() {
     resetReplyParser(m_state, m_link);
 }
 
+void Startup::connectionLost() {
+    m_state.search_com = false;
+    m_toolkit.messageBox(m_link.connectionLostMessage(), texts::kTitleWarning);
+    showSetupAgain();
+}
+
 void Startup::pauseBeforePresenceQuery() {
     // The set-up dialog is gone from the screen, not left drawn through the pause.
     m_toolkit.setBusy(true);

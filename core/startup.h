@@ -46,6 +46,10 @@ public:
 
     SetupDialog& setupDialog() { return *m_dialog; }
 
+    // The open port was lost: said once, then the set-up dialog comes back so the operator can
+    // reconnect, on the same port or another, as after a fresh start.
+    void connectionLost();
+
 private:
     void Timer1_Timer();
     void okClicked();

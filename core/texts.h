@@ -40,7 +40,8 @@ inline const QString kAccessDenied = QStringLiteral(
     "组，然后重新登录）。");
 inline const QString kModuleNotFound = QStringLiteral("系统没有找到模块，请换一串口号重试");
 // The open port failed for good (adapter unplugged, far end gone).
-inline const QString kPortLost = QStringLiteral("串口连接已中断，串口已关闭。\r\r%1");
+inline const QString kPortLost =
+    QStringLiteral("串口 %1 的连接已中断，串口已关闭。\r\r请检查连接，然后在串口设置中重新连接。");
 
 // Set-up dialog.
 inline const QString kSetupHint =

@@ -100,7 +100,7 @@ void DataSend::sendTick(Kind kind) {
             m_toolkit.messageBox(texts::kModeUnknown, core::texts::kAppTitle);
             return;
     }
-    if (m_toolkit.isQuitting()) {
+    if (m_toolkit.isQuitting() || !m_link.isOpen()) {
         return;
     }
     (kind == Kind::Standard ? m_main.Timer4 : m_main.Timer5)->start();
@@ -112,7 +112,8 @@ void DataSend::writeEachByte(const QByteArray& bytes) {
         m_link.write(QByteArray(1, byte));
         // Keeps the window and the receive area live during a long block.
         m_toolkit.processEvents();
-        if (m_toolkit.isQuitting()) {
+        // Quitting, or the port was lost while the event loop ran.
+        if (m_toolkit.isQuitting() || !m_link.isOpen()) {
             return;
         }
     }

@@ -30,6 +30,8 @@ public:
 
     // Runs the step now when nothing is being written, otherwise once the writing has ended.
     void run(std::function<void()> step);
+    // Forgets the steps that wait (the port they were to write to is gone).
+    void clear() { m_waiting.clear(); }
 
 private:
     void runWaiting();

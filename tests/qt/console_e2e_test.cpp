@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -152,7 +153,7 @@ TEST_F(ConsoleEndToEnd, SearchFindsANineBitModuleAt4800) {
     EXPECT_EQ(value("Label13"), QStringLiteral("标记 (Mark)"));
 }
 
-TEST_F(ConsoleEndToEnd, FarEndGoneClosesThePortWithAMessage) {
+TEST_F(ConsoleEndToEnd, FarEndGoneClosesThePortWithAMessageAndLeadsBackToTheSetup) {
     auto sim = std::make_unique<SimProcess>(
         QStringList{QStringLiteral("--speed"), QStringLiteral("1200")});
     ASSERT_FALSE(sim->path().isEmpty());
@@ -160,19 +161,28 @@ TEST_F(ConsoleEndToEnd, FarEndGoneClosesThePortWithAMessage) {
     press("Command1");
     ASSERT_TRUE(waitFor([&] { return panelFilled(); }, 10s));
     // The message box is modal: close it as soon as it opens.
-    QString shown;
+    QStringList shown;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            shown = label ? label->text() : QStringLiteral("?");
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr) {
+            shown << box->text();
             box->accept();
         }
     });
     closer.start(20);
     sim.reset();
-    EXPECT_TRUE(waitFor([&] { return !port->isOpen() && !shown.isEmpty(); }, 5s));
-    EXPECT_TRUE(shown.contains(QStringLiteral("串口连接已中断"))) << shown.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !port->isOpen() && !shown.isEmpty(); }, 5s));
+    ASSERT_TRUE(waitFor([] { return setupDialog() != nullptr; }, 2s));
+    ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("的连接已中断"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("/dev/pts/"))) << shown[0].toStdString();
+    EXPECT_EQ(value("Label31"), QStringLiteral("****"));
+    EXPECT_EQ(value("Label27"), QStringLiteral("****"));
+    auto* send = qtui::QtToolkit::widgetOf(console->mainWindow().window())
+                     ->findChild<QPushButton*>(QStringLiteral("Command15"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->isEnabled());
 }
 
 // A module in passive mode: user data written as a passive frame, the memory check says it is
