@@ -1,6 +1,7 @@
 #include "core/console.h"
 
 #include "config/command_table.h"
+#include "config/module_configuration.h"
 #include "core/main_window.h"
 #include "core/parity_menu.h"
 #include "core/receive_handler.h"
@@ -26,7 +27,8 @@ struct Console::Parts {
           statusQuery(state, link, main),
           receiveHandler(state, link, main, toolkit, statusQuery),
           startup(state, link, main, toolkit, sleeper),
-          commands(link, sleeper, state, statusQuery) {
+          commands(link, sleeper, state, statusQuery),
+          configuration(toolkit, main, files, commands) {
         connectParityMenu(main, link, state);
         main.Timer25->onTick([this] {
             this->main.Timer25->stop();
@@ -43,6 +45,7 @@ struct Console::Parts {
     ReceiveHandler receiveHandler;
     Startup startup;
     config::ModuleCommands commands;
+    config::ModuleConfiguration configuration;  // settings dialogs, menus, production mode
 };
 
 Console::Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,

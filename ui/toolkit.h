@@ -85,6 +85,14 @@ public:
     virtual void setText(const QString& text) = 0;
     virtual QString text() const = 0;
     virtual void onClicked(std::function<void()> handler) = 0;
+    virtual void setFocus() = 0;
+    // Runs with true when the button takes the focus and false when it loses it, whatever
+    // moved it (the logic, a click, Tab).
+    virtual void onFocusChanged(std::function<void(bool focused)> handler) = 0;
+    // The width as a multiple of the width the layout gives the button while nothing beside it
+    // is widened; 1 gives it back. The layout needs room to give back, such as a stretching
+    // area beside it in a window of fixed size.
+    virtual void setWidthFactor(double factor) = 0;
 };
 
 class OptionButton : public Widget {
@@ -126,6 +134,8 @@ public:
     virtual void setMaxLength(int characters) = 0;
     virtual void setAlignment(Align align) = 0;
     virtual void setFocus() = 0;
+    // Selects the whole text, so that the operator's next key replaces it.
+    virtual void selectAll() = 0;
     virtual void setKeyFilter(KeyFilter filter) = 0;
     virtual void onDoubleClick(std::function<void()> handler) = 0;
     virtual void onChanged(std::function<void()> handler) = 0;

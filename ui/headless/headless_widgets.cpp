@@ -55,11 +55,22 @@ void HeadlessTextBox::appendText(const QString& text) {
     changeText(m_text + text);
 }
 
+void HeadlessButton::setFocus() {
+    m_window.moveFocus(*this);
+}
+
+void HeadlessButton::focusChanged(bool focused) {
+    if (auto handler = m_onFocusChanged) {
+        handler(focused);
+    }
+}
+
 void HeadlessTextBox::setFocus() {
-    m_window.m_focusedControl = m_name;
+    m_window.moveFocus(*this);
 }
 
 void HeadlessTextBox::changeText(const QString& text) {
+    m_allSelected = false;
     if (text != m_text) {
         m_text = text;
         runHandler(m_onChanged);
@@ -279,6 +290,21 @@ HeadlessAction* HeadlessWindow::action(const std::string& name) const {
         }
     }
     return nullptr;
+}
+
+void HeadlessWindow::moveFocus(HeadlessControl& control) {
+    if (m_focusedControl == control.widget().name()) {
+        return;
+    }
+    HeadlessControl* previous = this->control(m_focusedControl);
+    m_focusedControl = control.widget().name();
+    const auto alive = m_alive;
+    if (previous != nullptr) {
+        previous->focusChanged(false);
+    }
+    if (*alive && m_focusedControl == control.widget().name()) {
+        control.focusChanged(true);
+    }
 }
 
 void HeadlessWindow::registerControl(HeadlessControl& control) {

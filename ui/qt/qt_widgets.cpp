@@ -169,6 +169,37 @@ QtButton::QtButton(const Scope& scope, std::string name, QWidget* parent, const 
     m_button = static_cast<QPushButton*>(widget());
     QObject::connect(m_button, &QPushButton::clicked, m_scope.context,
                      [this] { run(m_onClicked); });
+    hook(m_button, [this](QObject* watched, QEvent* event) {
+        if (watched == m_button &&
+            (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            const bool focused = event->type() == QEvent::FocusIn;
+            if (auto handler = m_onFocusChanged) {
+                run([handler, focused] { handler(focused); });
+            }
+        }
+        return false;
+    });
+}
+
+void QtButton::setFocus() {
+    m_button->setFocus(Qt::OtherFocusReason);
+}
+
+void QtButton::setWidthFactor(double factor) {
+    if (m_widened) {
+        m_button->setMinimumWidth(m_normalMinimumWidth);
+        m_button->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_widened = false;
+    }
+    if (factor == 1.0) {
+        return;
+    }
+    // A sibling given back its width a moment ago may still hold the column wide: the layout
+    // settles first, so the width measured is the one the layout gives without any widening.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_normalMinimumWidth = m_button->minimumWidth();
+    m_button->setFixedWidth(qRound(m_button->width() * factor));
+    m_widened = true;
 }
 
 void QtButton::setText(const QString& text) {
@@ -451,6 +482,15 @@ void QtTextBox::setFocus() {
     widget()->setFocus(Qt::OtherFocusReason);
 }
 
+void QtTextBox::selectAll() {
+    showPending();
+    if (m_line != nullptr) {
+        m_line->selectAll();
+    } else {
+        m_plain->selectAll();
+    }
+}
+
 void QtTextBox::onDoubleClick(std::function<void()> handler) {
     m_onDoubleClick = std::move(handler);
     if (m_watchingDoubleClicks) {
@@ -568,6 +608,8 @@ int QtTextBox::length() const {
 QtScrollBar::QtScrollBar(const Scope& scope, std::string name, QWidget* parent)
     : QtControl(scope, std::move(name), new QScrollBar(Qt::Vertical, parent)) {
     m_bar = static_cast<QScrollBar*>(widget());
+    // A click in the trough steps by one, as the arrows do: the bars pick one value at a time.
+    m_bar->setPageStep(1);
     QObject::connect(m_bar, &QScrollBar::valueChanged, m_scope.context,
                      [this] { run(m_onChanged); });
 }

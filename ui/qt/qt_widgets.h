@@ -124,11 +124,19 @@ public:
     void setText(const QString& text) override;
     QString text() const override;
     void onClicked(std::function<void()> handler) override { m_onClicked = std::move(handler); }
+    void setFocus() override;
+    void onFocusChanged(std::function<void(bool)> handler) override {
+        m_onFocusChanged = std::move(handler);
+    }
+    void setWidthFactor(double factor) override;
     QPushButton* button() const { return m_button; }
 
 private:
     QPushButton* m_button;
+    bool m_widened = false;
+    int m_normalMinimumWidth = 0;
     std::function<void()> m_onClicked;
+    std::function<void(bool)> m_onFocusChanged;
 };
 
 class QtOptionButton final : public QtControl<ui::OptionButton> {
@@ -178,6 +186,7 @@ public:
     void setMaxLength(int characters) override;
     void setAlignment(ui::Align align) override;
     void setFocus() override;
+    void selectAll() override;
     void setKeyFilter(ui::KeyFilter filter) override { m_keyFilter = std::move(filter); }
     void onDoubleClick(std::function<void()> handler) override;
     void onChanged(std::function<void()> handler) override { m_onChanged = std::move(handler); }
