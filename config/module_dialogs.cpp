@@ -30,14 +30,15 @@ void addRomNote(ui::Container& parent) {
     note.addStretch();
 }
 
-ui::ComboBox& addList(ui::Container& parent, const QStringList& items) {
-    ui::ComboBox& list = parent.addComboBox("List1");
+// Every item in view, the first one selected.
+ui::ListBox& addList(ui::Container& parent, const QStringList& items) {
+    ui::ListBox& list = parent.addListBox("List1");
     for (const QString& item : items) {
         list.addItem(item);
     }
-    list.setEditable(false);
+    list.setVisibleRows(static_cast<int>(items.size()));
     list.setMinimumWidth(kListWidth);
-    list.setText(items.first());
+    list.setCurrentIndex(0);
     return list;
 }
 

@@ -23,7 +23,7 @@ public:
     Form3(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands);
     void showModal() { m_window->showModal(); }
 
-    ui::ComboBox* List1 = nullptr;   // "八位方式", "九位方式"
+    ui::ListBox* List1 = nullptr;    // "八位方式", "九位方式"
     ui::Button* Command1 = nullptr;  // 确定
     ui::Button* Command2 = nullptr;  // 取消
 
@@ -41,7 +41,7 @@ public:
     Form4(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands);
     void showModal() { m_window->showModal(); }
 
-    ui::ComboBox* List1 = nullptr;   // the ten speeds
+    ui::ListBox* List1 = nullptr;    // the ten speeds
     ui::Button* Command1 = nullptr;  // 确定
     ui::Button* Command2 = nullptr;  // 取消
 
@@ -58,7 +58,7 @@ public:
     Addressdr(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands);
     void showModal() { m_window->showModal(); }
 
-    ui::ComboBox* List1 = nullptr;   // "主动模式", "被动模式"
+    ui::ListBox* List1 = nullptr;    // "主动模式", "被动模式"
     ui::Button* Command1 = nullptr;  // 确定
     ui::Button* Command2 = nullptr;  // 取消
 

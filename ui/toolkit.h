@@ -116,6 +116,23 @@ public:
     virtual void onChanged(std::function<void()> handler) = 0;
 };
 
+// A list box: its items always in view, one of them selected. The operator picks an item;
+// nothing can be typed into it.
+class ListBox : public Widget {
+public:
+    virtual void addItem(const QString& text) = 0;
+    virtual int count() const = 0;
+    virtual QString itemText(int index) const = 0;
+    // Selects the item at index; -1 selects none.
+    virtual void setCurrentIndex(int index) = 0;
+    virtual int currentIndex() const = 0;
+    // The selected item's text; empty when none is selected.
+    virtual QString text() const = 0;
+    // Tall enough for this many items without scrolling.
+    virtual void setVisibleRows(int rows) = 0;
+    virtual void onChanged(std::function<void()> handler) = 0;
+};
+
 // Key filter: receives the character code of a typed key (13 Enter, 8 Backspace, otherwise the
 // Unicode code of the character). Setting it to 0 discards the key; another value replaces it.
 using KeyFilter = std::function<void(int& keyAscii)>;
@@ -192,6 +209,7 @@ public:
     virtual OptionButton& addOptionButton(const std::string& name, const QString& text,
                                           Cell cell = {}) = 0;
     virtual ComboBox& addComboBox(const std::string& name, Cell cell = {}) = 0;
+    virtual ListBox& addListBox(const std::string& name, Cell cell = {}) = 0;
     virtual TextBox& addTextBox(const std::string& name, bool multiLine, Cell cell = {}) = 0;
     virtual ScrollBar& addScrollBar(const std::string& name, Cell cell = {}) = 0;
     // resource: a path in the program's resources (":/kcon/...").

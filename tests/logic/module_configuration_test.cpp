@@ -136,10 +136,11 @@ TEST(ModuleConfigurationFrames, EveryChoiceToItsFrame) {
         cases.push_back({"speed",
                          [i](ModuleConfiguration&, headless::HeadlessToolkit& t) {
                              ASSERT_TRUE(t.trigger("set_baud"));
-                             auto* list = t.comboBox("Form4", "List1");
+                             auto* list = t.listBox("Form4", "List1");
                              ASSERT_EQ(list->count(), 10);
+                             EXPECT_EQ(list->visibleRows(), 10);
                              EXPECT_EQ(list->itemText(i), ct::kBaudItems[i]);
-                             ASSERT_TRUE(t.pick("Form4", "List1", list->itemText(i)));
+                             ASSERT_TRUE(t.pickRow("Form4", "List1", i));
                              ASSERT_TRUE(t.click("Form4", "Command1"));
                          },
                          baudFrames[i].constData()});
@@ -160,7 +161,7 @@ TEST(ModuleConfigurationFrames, EveryChoiceToItsFrame) {
 TEST_F(ModuleConfiguration, DataBitsSetEndsTheConsoleAfterItsMessage) {
     ready();
     ASSERT_TRUE(toolkit.trigger("moudle_set_comm"));
-    EXPECT_EQ(toolkit.comboBox("Form3", "List1")->text(), QStringLiteral("八位方式"));
+    EXPECT_EQ(toolkit.listBox("Form3", "List1")->text(), QStringLiteral("八位方式"));
     port.clearWrites();
     ASSERT_TRUE(toolkit.click("Form3", "Command1"));
     ASSERT_EQ(port.writes().size(), 1u);

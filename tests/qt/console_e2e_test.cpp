@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -228,13 +229,13 @@ TEST_F(ConsoleEndToEnd, FrequencyModeAndSpeedRoundTripIntoThePanel) {
     EXPECT_EQ(value("Label21"), QStringLiteral("229.125"));
 
     choose("moudle_sett");
-    qobject_cast<QComboBox*>(dialogChild("addressdr", "List1"))->setCurrentText("被动模式");
+    qobject_cast<QListWidget*>(dialogChild("addressdr", "List1"))->setCurrentRow(1);  // 被动模式
     qobject_cast<QPushButton*>(dialogChild("addressdr", "Command1"))->click();
     EXPECT_TRUE(waitFor(
         [&] { return value("Label31") == QStringLiteral("被动模式") && panelFilled(); }, 10s));
 
     choose("set_baud");
-    qobject_cast<QComboBox*>(dialogChild("Form4", "List1"))->setCurrentIndex(9);  // 57600bps
+    qobject_cast<QListWidget*>(dialogChild("Form4", "List1"))->setCurrentRow(9);  // 57600bps
     qobject_cast<QPushButton*>(dialogChild("Form4", "Command1"))->click();
     ASSERT_TRUE(waitFor([&] { return value("Label15") == QLatin1String("57600bps"); }, 5s));
     EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 2s));

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -235,6 +236,39 @@ TEST_F(QtToolkitTest, EnterAndEscPressTheDialogsButtonsOnly) {
 
     EXPECT_EQ(pressed, (std::vector<std::string>{"ok", "cancel"}));
     EXPECT_TRUE(window->isShown());
+}
+
+// The speed list shows all ten items at once; the operator picks by clicking and cannot type
+// an item's text away.
+TEST_F(QtToolkitTest, ListBoxShowsItsRowsAndOnlyPicks) {
+    auto window = makeDialog();
+    ui::ListBox& list = window->content().addListBox("List1");
+    for (int i = 1; i <= 10; ++i) {
+        list.addItem(QStringLiteral("%1bps").arg(i * 1200));
+    }
+    list.setVisibleRows(10);
+    list.setCurrentIndex(0);
+    int changes = 0;
+    list.onChanged([&] { ++changes; });
+    window->show();
+    auto* widget = find<QListWidget>(*window, "List1");
+    QTest::qWait(0);
+
+    EXPECT_EQ(list.text(), QStringLiteral("1200bps"));
+    EXPECT_EQ(widget->verticalScrollBar()->maximum(), 0);  // nothing hidden below
+    EXPECT_TRUE(widget->visualItemRect(widget->item(9)).bottom() < widget->viewport()->height());
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      widget->visualItemRect(widget->item(6)).center());
+    EXPECT_EQ(list.currentIndex(), 6);
+    EXPECT_EQ(list.text(), QStringLiteral("8400bps"));
+    EXPECT_EQ(changes, 1);
+    QTest::keyClicks(widget, "zz");
+    QTest::keyClick(widget, Qt::Key_F2);  // no editing either
+    QTest::keyClick(widget, Qt::Key_Backspace);
+    EXPECT_EQ(list.itemText(6), QStringLiteral("8400bps"));
+    EXPECT_EQ(list.count(), 10);
+    list.setCurrentIndex(42);
+    EXPECT_EQ(list.text(), QString());
 }
 
 // A refused frequency is selected whole, so the operator's next key replaces it.

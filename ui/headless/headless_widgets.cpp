@@ -45,6 +45,16 @@ void HeadlessComboBox::changeText(const QString& text) {
     }
 }
 
+void HeadlessListBox::setCurrentIndex(int index) {
+    if (index < -1 || index >= count()) {
+        index = -1;
+    }
+    if (index != m_current) {
+        m_current = index;
+        runHandler(m_onChanged);
+    }
+}
+
 void HeadlessTextBox::setText(const QString& text) {
     m_caretAtEnd = false;
     changeText(text);
@@ -132,6 +142,10 @@ ui::OptionButton& HeadlessContainer::addOptionButton(const std::string& name, co
 
 ui::ComboBox& HeadlessContainer::addComboBox(const std::string& name, ui::Cell) {
     return add<HeadlessComboBox>(name);
+}
+
+ui::ListBox& HeadlessContainer::addListBox(const std::string& name, ui::Cell) {
+    return add<HeadlessListBox>(name);
 }
 
 ui::TextBox& HeadlessContainer::addTextBox(const std::string& name, bool multiLine, ui::Cell) {

@@ -186,6 +186,30 @@ private:
     std::function<void()> m_onChanged;
 };
 
+// onChanged runs whenever the selection changes, picked or set by the logic.
+class HeadlessListBox final : public ControlBase<ui::ListBox> {
+public:
+    using ControlBase::ControlBase;
+
+    void addItem(const QString& text) override { m_items.append(text); }
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QString itemText(int index) const override { return m_items.value(index); }
+    void setCurrentIndex(int index) override;
+    int currentIndex() const override { return m_current; }
+    QString text() const override { return m_items.value(m_current); }
+    void setVisibleRows(int rows) override { m_visibleRows = rows; }
+    void onChanged(std::function<void()> handler) override { m_onChanged = std::move(handler); }
+
+    const QStringList& items() const { return m_items; }
+    int visibleRows() const { return m_visibleRows; }
+
+private:
+    QStringList m_items;
+    int m_current = -1;
+    int m_visibleRows = 0;
+    std::function<void()> m_onChanged;
+};
+
 // onChanged runs whenever the text changes, typed or set by the logic. Typing goes through
 // HeadlessToolkit::type() and pressKey(): the key filter first, then the lock.
 class HeadlessTextBox final : public ControlBase<ui::TextBox> {
@@ -283,6 +307,7 @@ public:
     ui::OptionButton& addOptionButton(const std::string& name, const QString& text,
                                       ui::Cell cell) override;
     ui::ComboBox& addComboBox(const std::string& name, ui::Cell cell) override;
+    ui::ListBox& addListBox(const std::string& name, ui::Cell cell) override;
     ui::TextBox& addTextBox(const std::string& name, bool multiLine, ui::Cell cell) override;
     ui::ScrollBar& addScrollBar(const std::string& name, ui::Cell cell) override;
     ui::Picture& addPicture(const std::string& name, const QString& resource,

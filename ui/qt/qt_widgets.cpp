@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -240,6 +241,64 @@ bool QtOptionButton::isChecked() const {
 }
 
 // --- QtComboBox ---
+
+// --- QtListBox ---
+
+QtListBox::QtListBox(const Scope& scope, std::string name, QWidget* parent)
+    : QtControl(scope, std::move(name), new QListWidget(parent)) {
+    m_list = static_cast<QListWidget*>(widget());
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QObject::connect(m_list, &QListWidget::currentRowChanged, m_scope.context,
+                     [this] { run(m_onChanged); });
+}
+
+void QtListBox::addItem(const QString& text) {
+    // QListWidget selects nothing on its own; the console chooses the first selection.
+    const QSignalBlocker blocker(m_list);
+    m_list->addItem(text);
+    fitRows();
+}
+
+int QtListBox::count() const {
+    return m_list->count();
+}
+
+QString QtListBox::itemText(int index) const {
+    const QListWidgetItem* item = m_list->item(index);
+    return item != nullptr ? item->text() : QString();
+}
+
+void QtListBox::setCurrentIndex(int index) {
+    m_list->setCurrentRow(index >= 0 && index < m_list->count() ? index : -1);
+}
+
+int QtListBox::currentIndex() const {
+    return m_list->currentRow();
+}
+
+QString QtListBox::text() const {
+    return itemText(m_list->currentRow());
+}
+
+void QtListBox::setVisibleRows(int rows) {
+    m_visibleRows = rows;
+    fitRows();
+}
+
+void QtListBox::fitRows() {
+    if (m_visibleRows <= 0 || m_list->count() == 0) {
+        return;
+    }
+    const int frame = 2 * m_list->frameWidth();
+    m_list->setFixedHeight(m_list->sizeHintForRow(0) * m_visibleRows + frame);
+    m_list->setMinimumWidth(m_list->sizeHintForColumn(0) + frame +
+                            m_list->verticalScrollBar()->sizeHint().width());
+}
+
+void QtListBox::watchMouse() {
+    watchMouseOn(m_list->viewport());
+}
 
 QtComboBox::QtComboBox(const Scope& scope, std::string name, QWidget* parent)
     : QtControl(scope, std::move(name), new QComboBox(parent)) {

@@ -18,6 +18,7 @@ class QKeyEvent;
 class QInputMethodEvent;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -167,6 +168,29 @@ public:
 
 private:
     QComboBox* m_combo;
+    std::function<void()> m_onChanged;
+};
+
+// A QListWidget as tall as its visible rows ask.
+class QtListBox final : public QtControl<ui::ListBox> {
+public:
+    QtListBox(const Scope& scope, std::string name, QWidget* parent);
+    void addItem(const QString& text) override;
+    int count() const override;
+    QString itemText(int index) const override;
+    void setCurrentIndex(int index) override;
+    int currentIndex() const override;
+    QString text() const override;
+    void setVisibleRows(int rows) override;
+    void onChanged(std::function<void()> handler) override { m_onChanged = std::move(handler); }
+
+    void watchMouse() override;
+
+private:
+    void fitRows();
+
+    QListWidget* m_list;
+    int m_visibleRows = 0;
     std::function<void()> m_onChanged;
 };
 
