@@ -271,6 +271,28 @@ TEST_F(QtToolkitTest, ListBoxShowsItsRowsAndOnlyPicks) {
     EXPECT_EQ(list.text(), QString());
 }
 
+// Enter and Esc reach the dialog's buttons from its list, as from its text boxes.
+TEST_F(QtToolkitTest, EnterAndEscFromAListPressTheDialogsButtons) {
+    auto window = makeDialog();
+    ui::ListBox& list = window->content().addListBox("List1");
+    list.addItem("1200bps");
+    list.addItem("2400bps");
+    list.setCurrentIndex(0);
+    ui::Button& ok = window->content().addButton("Command1", "确定");
+    ui::Button& cancel = window->content().addButton("Command2", "取消");
+    window->setDefaultButton(ok);
+    window->setCancelButton(cancel);
+    std::vector<std::string> pressed;
+    ok.onClicked([&] { pressed.push_back("ok"); });
+    cancel.onClicked([&] { pressed.push_back("cancel"); });
+    window->showModal();
+    auto* widget = find<QListWidget>(*window, "List1");
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Escape);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"ok", "cancel"}));
+}
+
 // A refused frequency is selected whole, so the operator's next key replaces it.
 TEST_F(QtToolkitTest, SelectAllSelectsTheWholeTextSoTheNextKeyReplacesIt) {
     auto window = makeDialog();
