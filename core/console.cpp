@@ -1,6 +1,7 @@
 #include "core/console.h"
 
 #include "config/command_table.h"
+#include "config/module_configuration.h"
 #include "core/main_window.h"
 #include "core/parity_menu.h"
 #include "core/receive_handler.h"
@@ -31,6 +32,7 @@ struct Console::Parts {
           receiveHandler(state, link, main, toolkit, statusQuery),
           startup(state, link, main, toolkit, sleeper),
           commands(link, sleeper, state, statusQuery),
+          configuration(toolkit, main, files, commands),
           // Data tests: editing, single sends and the passive-mode requests.
           dataEditing(main, state, toolkit, files),
           dataSend(main, state, link, toolkit, sleeper, files, sendQueue),
@@ -65,6 +67,7 @@ struct Console::Parts {
     ReceiveHandler receiveHandler;
     Startup startup;
     config::ModuleCommands commands;
+    config::ModuleConfiguration configuration;  // settings dialogs, menus, production mode
     datatests::SendQueue sendQueue;
     datatests::DataEditing dataEditing;
     datatests::DataSend dataSend;

@@ -358,6 +358,14 @@ void ReceiveHandler::speedReply(std::uint8_t baudCode) {
         const QString speedText = QString::number(*speed);
         next = speedText + current.right(6);
         m_main.Label15->setText(speedText + texts::kModuleSpeedUnit);
+        // The port follows the module from now on; the saved line and speed must too, or the
+        // data-bits reply of the next status pass (and a parity item) would put the port back
+        // at the old speed, where the module no longer listens.
+        const qsizetype tail = m_state.comset.indexOf(QLatin1Char(','));
+        if (tail > 0) {
+            m_state.comset = speedText + m_state.comset.mid(tail);
+        }
+        m_state.comrate = speedText;
     }
     m_link.setDtr(false);
     m_toolkit.messageBox(texts::kModuleSpeedSet, texts::kTitleInfo);

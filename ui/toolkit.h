@@ -84,8 +84,15 @@ class Button : public Widget {
 public:
     virtual void setText(const QString& text) = 0;
     virtual QString text() const = 0;
-    virtual void setFocus() = 0;
     virtual void onClicked(std::function<void()> handler) = 0;
+    virtual void setFocus() = 0;
+    // Runs with true when the button takes the focus and false when it loses it, whatever
+    // moved it (the logic, a click, Tab).
+    virtual void onFocusChanged(std::function<void(bool focused)> handler) = 0;
+    // The width as a multiple of the width the layout gives the button while nothing beside it
+    // is widened; 1 gives it back. The layout needs room to give back, such as a stretching
+    // area beside it in a window of fixed size.
+    virtual void setWidthFactor(double factor) = 0;
 };
 
 class OptionButton : public Widget {
@@ -106,6 +113,23 @@ public:
     virtual void setEditable(bool editable) = 0;
     virtual void setText(const QString& text) = 0;  // selects the item with that text, if any
     virtual QString text() const = 0;
+    virtual void onChanged(std::function<void()> handler) = 0;
+};
+
+// A list box: its items always in view, one of them selected. The operator picks an item;
+// nothing can be typed into it.
+class ListBox : public Widget {
+public:
+    virtual void addItem(const QString& text) = 0;
+    virtual int count() const = 0;
+    virtual QString itemText(int index) const = 0;
+    // Selects the item at index; -1 selects none.
+    virtual void setCurrentIndex(int index) = 0;
+    virtual int currentIndex() const = 0;
+    // The selected item's text; empty when none is selected.
+    virtual QString text() const = 0;
+    // Tall enough for this many items without scrolling.
+    virtual void setVisibleRows(int rows) = 0;
     virtual void onChanged(std::function<void()> handler) = 0;
 };
 
@@ -131,6 +155,8 @@ public:
     virtual void setMaxLength(int characters) = 0;
     virtual void setAlignment(Align align) = 0;
     virtual void setFocus() = 0;
+    // Selects the whole text, so that the operator's next key replaces it.
+    virtual void selectAll() = 0;
     virtual void setKeyFilter(KeyFilter filter) = 0;
     virtual void onDoubleClick(std::function<void()> handler) = 0;
     virtual void onChanged(std::function<void()> handler) = 0;
@@ -187,6 +213,7 @@ public:
     virtual OptionButton& addOptionButton(const std::string& name, const QString& text,
                                           Cell cell = {}) = 0;
     virtual ComboBox& addComboBox(const std::string& name, Cell cell = {}) = 0;
+    virtual ListBox& addListBox(const std::string& name, Cell cell = {}) = 0;
     virtual TextBox& addTextBox(const std::string& name, bool multiLine, Cell cell = {}) = 0;
     virtual ScrollBar& addScrollBar(const std::string& name, Cell cell = {}) = 0;
     // resource: a path in the program's resources (":/kcon/...").

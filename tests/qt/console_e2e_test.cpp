@@ -3,6 +3,7 @@
 
 #include "core/console.h"
 #include "core/main_window.h"
+#include "core/serial_link.h"
 #include "core/shared_state.h"
 #include "core/work_files.h"
 #include "platform/qt/qt_serial_port.h"
@@ -10,8 +11,10 @@
 #include "pty_pair.h"
 #include "sim_process.h"
 #include "tests/qstring_printer.h"
+#include "tests/qt/tty_speed.h"
 #include "ui/qt/qt_toolkit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -19,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -31,7 +36,9 @@
 #include <iostream>
 #include <memory>
 
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace kcon::testing {
 namespace {
@@ -49,13 +56,17 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     return true;
 }
 
-QDialog* setupDialog() {
+QDialog* shownDialog(const char* name) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("canshuset") && widget->isVisible()) {
+        if (widget->objectName() == QLatin1String(name) && widget->isVisible()) {
             return qobject_cast<QDialog*>(widget);
         }
     }
     return nullptr;
+}
+
+QDialog* setupDialog() {
+    return shownDialog("canshuset");
 }
 
 class ConsoleEndToEnd : public ::testing::Test {
@@ -233,6 +244,75 @@ TEST_F(ConsoleEndToEnd, PassiveWriteCheckAndReadBack) {
                    QStringLiteral("21:30:41:31:0D:\n21:30:41:02:00:11:0D:\n");
         },
         1s));
+}
+
+// Three settings changed from their dialogs, each read back from kcon-sim into the panel; after
+// the speed change the port runs at the module's new speed and the next passes still reach it.
+TEST_F(ConsoleEndToEnd, FrequencyModeAndSpeedRoundTripIntoThePanel) {
+    SimProcess sim({QStringLiteral("--speed"), QStringLiteral("9600")});
+    ASSERT_FALSE(sim.path().isEmpty());
+    startConsole(sim.path());
+    setupDialog()->findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentText("9600");
+    press("Command1");
+    ASSERT_TRUE(waitFor([&] { return panelFilled(); }, 10s));
+    QWidget* main = qtui::QtToolkit::widgetOf(console->mainWindow().window());
+    const auto choose = [main](const char* item) {
+        auto* action = main->findChild<QAction*>(QLatin1String(item));
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+    };
+    const auto dialogChild = [](const char* dialog, const char* name) -> QWidget* {
+        QDialog* shown = shownDialog(dialog);
+        return shown ? shown->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    };
+    // The speed change reports itself in a modal box: answer it as soon as it opens.
+    QString message;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                message = label->text();
+                box->accept();
+            }
+        }
+    });
+    closer.start(20);
+
+    choose("cssetfreq");
+    auto* transmit = qobject_cast<QLineEdit*>(dialogChild("Form2", "Text1"));
+    ASSERT_NE(transmit, nullptr);
+    EXPECT_EQ(transmit->text(), QStringLiteral("433925"));
+    transmit->setText(QStringLiteral("229100"));
+    qobject_cast<QLineEdit*>(dialogChild("Form2", "Text2"))->setText(QStringLiteral("229125"));
+    qobject_cast<QPushButton*>(dialogChild("Form2", "Command1"))->click();
+    EXPECT_TRUE(waitFor(
+        [&] { return value("Label22") == QLatin1String("229.100") && panelFilled(); }, 10s));
+    EXPECT_EQ(value("Label21"), QStringLiteral("229.125"));
+
+    choose("moudle_sett");
+    qobject_cast<QListWidget*>(dialogChild("addressdr", "List1"))->setCurrentRow(1);  // 被动模式
+    qobject_cast<QPushButton*>(dialogChild("addressdr", "Command1"))->click();
+    EXPECT_TRUE(waitFor(
+        [&] { return value("Label31") == QStringLiteral("被动模式") && panelFilled(); }, 10s));
+
+    choose("set_baud");
+    qobject_cast<QListWidget*>(dialogChild("Form4", "List1"))->setCurrentRow(9);  // 57600bps
+    qobject_cast<QPushButton*>(dialogChild("Form4", "Command1"))->click();
+    ASSERT_TRUE(waitFor([&] { return value("Label15") == QLatin1String("57600bps"); }, 5s));
+    EXPECT_TRUE(waitFor([&] { return !message.isEmpty(); }, 2s));
+    EXPECT_EQ(message, QStringLiteral("模块串口波特率设置成功"));
+    EXPECT_EQ(console->link().settings(), QStringLiteral("57600,N,8,1"));
+
+    // Another set and its status pass, whose data-bits reply puts the saved line back.
+    choose("indle_xinshi");
+    EXPECT_TRUE(waitFor(
+        [&] { return value("Label20") == QStringLiteral("省电形式") && panelFilled(); }, 10s));
+    EXPECT_EQ(value("Label22"), QStringLiteral("229.100"));
+    EXPECT_EQ(console->link().settings(), QStringLiteral("57600,N,8,1"));
+    const int fd = ::open(sim.path().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ttyOutputSpeed(fd), 57600);
+    ::close(fd);
 }
 
 // The receive path keeps up with a stream far faster than any line speed, and the receive area

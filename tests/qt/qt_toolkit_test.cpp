@@ -7,13 +7,17 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -274,6 +278,150 @@ TEST_F(QtToolkitTest, WindowManagerCloseOfADialogPressesItsCancelButton) {
     dialog->close();
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(window->isShown());  // the cancel handler decides what happens to the window
+}
+
+// The speed list shows all ten items at once; the operator picks by clicking and cannot type
+// an item's text away.
+TEST_F(QtToolkitTest, ListBoxShowsItsRowsAndOnlyPicks) {
+    auto window = makeDialog();
+    ui::ListBox& list = window->content().addListBox("List1");
+    for (int i = 1; i <= 10; ++i) {
+        list.addItem(QStringLiteral("%1bps").arg(i * 1200));
+    }
+    list.setVisibleRows(10);
+    list.setCurrentIndex(0);
+    int changes = 0;
+    list.onChanged([&] { ++changes; });
+    window->show();
+    auto* widget = find<QListWidget>(*window, "List1");
+    QTest::qWait(0);
+
+    EXPECT_EQ(list.text(), QStringLiteral("1200bps"));
+    EXPECT_EQ(widget->verticalScrollBar()->maximum(), 0);  // nothing hidden below
+    EXPECT_TRUE(widget->visualItemRect(widget->item(9)).bottom() < widget->viewport()->height());
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
+                      widget->visualItemRect(widget->item(6)).center());
+    EXPECT_EQ(list.currentIndex(), 6);
+    EXPECT_EQ(list.text(), QStringLiteral("8400bps"));
+    EXPECT_EQ(changes, 1);
+    QTest::keyClicks(widget, "zz");
+    QTest::keyClick(widget, Qt::Key_F2);  // no editing either
+    QTest::keyClick(widget, Qt::Key_Backspace);
+    EXPECT_EQ(list.itemText(6), QStringLiteral("8400bps"));
+    EXPECT_EQ(list.count(), 10);
+    list.setCurrentIndex(42);
+    EXPECT_EQ(list.text(), QString());
+}
+
+// Enter and Esc reach the dialog's buttons from its list, as from its text boxes.
+TEST_F(QtToolkitTest, EnterAndEscFromAListPressTheDialogsButtons) {
+    auto window = makeDialog();
+    ui::ListBox& list = window->content().addListBox("List1");
+    list.addItem("1200bps");
+    list.addItem("2400bps");
+    list.setCurrentIndex(0);
+    ui::Button& ok = window->content().addButton("Command1", "确定");
+    ui::Button& cancel = window->content().addButton("Command2", "取消");
+    window->setDefaultButton(ok);
+    window->setCancelButton(cancel);
+    std::vector<std::string> pressed;
+    ok.onClicked([&] { pressed.push_back("ok"); });
+    cancel.onClicked([&] { pressed.push_back("cancel"); });
+    window->showModal();
+    auto* widget = find<QListWidget>(*window, "List1");
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Escape);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"ok", "cancel"}));
+}
+
+// A refused frequency is selected whole, so the operator's next key replaces it.
+TEST_F(QtToolkitTest, SelectAllSelectsTheWholeTextSoTheNextKeyReplacesIt) {
+    auto window = makeDialog();
+    ui::TextBox& line = window->content().addTextBox("Text1", false);
+    ui::TextBox& area = window->content().addTextBox("Text2", true);
+    line.setKeyFilter([](int& key) {
+        if (key < '0' || key > '9') {
+            key = 0;
+        }
+    });
+    line.setText("229110");
+    area.setText("ab\r\ncd");
+    window->show();
+    auto* edit = find<QLineEdit>(*window, "Text1");
+
+    line.setFocus();
+    line.selectAll();
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("229110"));
+    QTest::keyClicks(edit, "x4");  // the filtered key leaves the selection as it was
+    EXPECT_EQ(line.text(), QStringLiteral("4"));
+
+    area.selectAll();
+    EXPECT_EQ(find<QPlainTextEdit>(*window, "Text2")->textCursor().selectedText().size(), 5);
+}
+
+// The channel buttons: focus in and out reach the logic, in order, and a widened button is
+// the factor times the width the layout gives it, the column settling between two buttons.
+TEST_F(QtToolkitTest, ButtonsReportFocusAndWidenByAFactorOfTheirLayoutWidth) {
+    // As in the main window: the column beside an area that takes the space the column
+    // gives back, in a window of fixed size.
+    auto window = makeDialog();
+    ui::Container& row = window->content().addContainer(ui::Direction::Row);
+    row.addTextBox("Text3", true);
+    ui::Container& column = row.addContainer(ui::Direction::Column);
+    window->setFixedSize(400, 200);
+    ui::Button& a = column.addButton("Command7", "信道 1");
+    ui::Button& b = column.addButton("Command8", "信道 2");
+    std::vector<std::string> events;
+    const auto track = [&](ui::Button& button, const char* name) {
+        button.onFocusChanged([&events, name, &button](bool focused) {
+            events.push_back(std::string(name) + (focused ? "+" : "-"));
+            button.setWidthFactor(focused ? 1.5 : 1.0);
+        });
+    };
+    track(a, "a");
+    track(b, "b");
+    window->show();
+    QWidget* top = QtToolkit::widgetOf(*window);
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    auto* qa = find<QPushButton>(*window, "Command7");
+    auto* qb = find<QPushButton>(*window, "Command8");
+    // The window gave its first button the focus when it became active.
+    qa->clearFocus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    events.clear();
+    const int normal = qa->width();
+    ASSERT_EQ(qb->width(), normal);
+
+    a.setFocus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(qa->width(), std::lround(normal * 1.5));
+    b.setFocus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(qb->width(), std::lround(normal * 1.5));  // not 1.5 of a widened column
+    QTest::mouseClick(qa, Qt::LeftButton);              // a click moves the focus too
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(qa->width(), std::lround(normal * 1.5));
+    qa->clearFocus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(qa->width(), normal);
+    EXPECT_EQ(qb->width(), normal);
+    EXPECT_EQ(events, (std::vector<std::string>{"a+", "a-", "b+", "b-", "a+", "a-"}));
+}
+
+// The address bar moves by one whether the arrow or the trough is clicked.
+TEST_F(QtToolkitTest, ScrollBarTroughStepsByOne) {
+    auto window = makeDialog();
+    ui::ScrollBar& bar = window->content().addScrollBar("VScroll1");
+    bar.setRange(-255, 0);
+    bar.setValue(0);
+    window->show();
+    auto* widget = find<QScrollBar>(*window, "VScroll1");
+    widget->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(bar.value(), -1);
+    widget->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(bar.value(), -2);
 }
 
 // Dialogs are destroyed from their own buttons and timers from their own ticks.

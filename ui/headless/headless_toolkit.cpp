@@ -202,6 +202,11 @@ HeadlessOptionButton* HeadlessToolkit::optionButton(const std::string& window,
     return find<HeadlessOptionButton>(window, name);
 }
 
+HeadlessListBox* HeadlessToolkit::listBox(const std::string& window,
+                                          const std::string& name) const {
+    return find<HeadlessListBox>(window, name);
+}
+
 HeadlessComboBox* HeadlessToolkit::comboBox(const std::string& window,
                                             const std::string& name) const {
     return find<HeadlessComboBox>(window, name);
@@ -279,6 +284,16 @@ bool HeadlessToolkit::doubleClick(const std::string& window, const std::string& 
 bool HeadlessToolkit::pick(const std::string& window, const std::string& comboBox,
                            const QString& itemText) {
     HeadlessControl* target = usableControl("pick", window, comboBox);
+    if (auto* list = dynamic_cast<HeadlessListBox*>(target)) {
+        const auto index = list->items().indexOf(itemText);
+        if (index < 0) {
+            reportError("pick: " + controlPath(window, comboBox) + " has no item \"" +
+                        itemText.toStdString() + "\"");
+            return false;
+        }
+        list->setCurrentIndex(static_cast<int>(index));
+        return true;
+    }
     auto* combo = dynamic_cast<HeadlessComboBox*>(target);
     if (combo == nullptr) {
         if (target != nullptr) {
@@ -292,6 +307,24 @@ bool HeadlessToolkit::pick(const std::string& window, const std::string& comboBo
         return false;
     }
     combo->changeText(itemText);
+    return true;
+}
+
+bool HeadlessToolkit::pickRow(const std::string& window, const std::string& listBox, int index) {
+    HeadlessControl* target = usableControl("pick a row of", window, listBox);
+    auto* list = dynamic_cast<HeadlessListBox*>(target);
+    if (list == nullptr) {
+        if (target != nullptr) {
+            reportError("pick a row of: " + controlPath(window, listBox) + " is not a list box");
+        }
+        return false;
+    }
+    if (index < 0 || index >= list->count()) {
+        reportError("pick a row of: " + controlPath(window, listBox) + " has no row " +
+                    std::to_string(index));
+        return false;
+    }
+    list->setCurrentIndex(index);
     return true;
 }
 

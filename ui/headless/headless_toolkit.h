@@ -129,6 +129,7 @@ public:
     HeadlessButton* button(const std::string& window, const std::string& name) const;
     HeadlessOptionButton* optionButton(const std::string& window, const std::string& name) const;
     HeadlessComboBox* comboBox(const std::string& window, const std::string& name) const;
+    HeadlessListBox* listBox(const std::string& window, const std::string& name) const;
     HeadlessTextBox* textBox(const std::string& window, const std::string& name) const;
     HeadlessScrollBar* scrollBar(const std::string& window, const std::string& name) const;
     HeadlessPicture* picture(const std::string& window, const std::string& name) const;
@@ -141,8 +142,10 @@ public:
     // A button, an option button (checks it first) or a label.
     bool click(const std::string& window, const std::string& control);
     bool doubleClick(const std::string& window, const std::string& textBox);
-    // Selects an item of a drop-down list by its text.
+    // Selects an item of a drop-down list or a list box by its text (the first item of that
+    // text), or of a list box by its position.
     bool pick(const std::string& window, const std::string& comboBox, const QString& itemText);
+    bool pickRow(const std::string& window, const std::string& listBox, int index);
     // Types each character into a text box (key filter first: 0 drops it, another code replaces
     // it; then appended unless locked or full) or an editable drop-down list (a list that is not
     // editable discards typing). The control takes the focus. "\b" and "\r" in the text are

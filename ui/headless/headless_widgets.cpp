@@ -45,6 +45,16 @@ void HeadlessComboBox::changeText(const QString& text) {
     }
 }
 
+void HeadlessListBox::setCurrentIndex(int index) {
+    if (index < -1 || index >= count()) {
+        index = -1;
+    }
+    if (index != m_current) {
+        m_current = index;
+        runHandler(m_onChanged);
+    }
+}
+
 void HeadlessTextBox::setText(const QString& text) {
     m_caretAtEnd = false;
     changeText(text);
@@ -55,15 +65,22 @@ void HeadlessTextBox::appendText(const QString& text) {
     changeText(m_text + text);
 }
 
-void HeadlessTextBox::setFocus() {
-    m_window.m_focusedControl = m_name;
+void HeadlessButton::setFocus() {
+    m_window.moveFocus(*this);
 }
 
-void HeadlessButton::setFocus() {
-    m_window.m_focusedControl = name();
+void HeadlessButton::focusChanged(bool focused) {
+    if (auto handler = m_onFocusChanged) {
+        handler(focused);
+    }
+}
+
+void HeadlessTextBox::setFocus() {
+    m_window.moveFocus(*this);
 }
 
 void HeadlessTextBox::changeText(const QString& text) {
+    m_allSelected = false;
     if (text != m_text) {
         m_text = text;
         runHandler(m_onChanged);
@@ -125,6 +142,10 @@ ui::OptionButton& HeadlessContainer::addOptionButton(const std::string& name, co
 
 ui::ComboBox& HeadlessContainer::addComboBox(const std::string& name, ui::Cell) {
     return add<HeadlessComboBox>(name);
+}
+
+ui::ListBox& HeadlessContainer::addListBox(const std::string& name, ui::Cell) {
+    return add<HeadlessListBox>(name);
 }
 
 ui::TextBox& HeadlessContainer::addTextBox(const std::string& name, bool multiLine, ui::Cell) {
@@ -283,6 +304,21 @@ HeadlessAction* HeadlessWindow::action(const std::string& name) const {
         }
     }
     return nullptr;
+}
+
+void HeadlessWindow::moveFocus(HeadlessControl& control) {
+    if (m_focusedControl == control.widget().name()) {
+        return;
+    }
+    HeadlessControl* previous = this->control(m_focusedControl);
+    m_focusedControl = control.widget().name();
+    const auto alive = m_alive;
+    if (previous != nullptr) {
+        previous->focusChanged(false);
+    }
+    if (*alive && m_focusedControl == control.widget().name()) {
+        control.focusChanged(true);
+    }
 }
 
 void HeadlessWindow::registerControl(HeadlessControl& control) {

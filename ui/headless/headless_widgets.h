@@ -38,6 +38,8 @@ public:
 
     virtual ui::Widget& widget() = 0;
     virtual const ui::Widget& widget() const = 0;
+    // The window moved its focus to (true) or away from (false) this control.
+    virtual void focusChanged(bool /*focused*/) {}
 
     HeadlessWindow& window() const { return m_window; }
     HeadlessContainer& container() const { return m_container; }
@@ -117,13 +119,22 @@ public:
 
     void setText(const QString& text) override { m_text = text; }
     QString text() const override { return m_text; }
-    void setFocus() override;
     void onClicked(std::function<void()> handler) override { m_onClicked = std::move(handler); }
+    void setFocus() override;
+    void onFocusChanged(std::function<void(bool)> handler) override {
+        m_onFocusChanged = std::move(handler);
+    }
+    void setWidthFactor(double factor) override { m_widthFactor = factor; }
+    void focusChanged(bool focused) override;
+
+    double widthFactor() const { return m_widthFactor; }
 
 private:
     friend class HeadlessToolkit;
     QString m_text;
+    double m_widthFactor = 1.0;
     std::function<void()> m_onClicked;
+    std::function<void(bool)> m_onFocusChanged;
 };
 
 // Option buttons in one container form one group: checking one unchecks the others.
@@ -175,6 +186,30 @@ private:
     std::function<void()> m_onChanged;
 };
 
+// onChanged runs whenever the selection changes, picked or set by the logic.
+class HeadlessListBox final : public ControlBase<ui::ListBox> {
+public:
+    using ControlBase::ControlBase;
+
+    void addItem(const QString& text) override { m_items.append(text); }
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QString itemText(int index) const override { return m_items.value(index); }
+    void setCurrentIndex(int index) override;
+    int currentIndex() const override { return m_current; }
+    QString text() const override { return m_items.value(m_current); }
+    void setVisibleRows(int rows) override { m_visibleRows = rows; }
+    void onChanged(std::function<void()> handler) override { m_onChanged = std::move(handler); }
+
+    const QStringList& items() const { return m_items; }
+    int visibleRows() const { return m_visibleRows; }
+
+private:
+    QStringList m_items;
+    int m_current = -1;
+    int m_visibleRows = 0;
+    std::function<void()> m_onChanged;
+};
+
 // onChanged runs whenever the text changes, typed or set by the logic. Typing goes through
 // HeadlessToolkit::type() and pressKey(): the key filter first, then the lock.
 class HeadlessTextBox final : public ControlBase<ui::TextBox> {
@@ -192,6 +227,7 @@ public:
     void setMaxLength(int characters) override { m_maxLength = characters; }
     void setAlignment(ui::Align align) override { m_alignment = align; }
     void setFocus() override;
+    void selectAll() override { m_allSelected = true; }
     void setKeyFilter(ui::KeyFilter filter) override { m_keyFilter = std::move(filter); }
     void onDoubleClick(std::function<void()> handler) override {
         m_onDoubleClick = std::move(handler);
@@ -205,6 +241,8 @@ public:
     // Whether the caret was last left after the text (appendText, moveCaretToEnd, typing)
     // rather than at its start (setText).
     bool isCaretAtEnd() const { return m_caretAtEnd; }
+    // Whether the whole text is selected: since selectAll(), with no change of text.
+    bool isAllSelected() const { return m_allSelected; }
 
 private:
     friend class HeadlessToolkit;
@@ -216,6 +254,7 @@ private:
     int m_maxLength = 0;
     ui::Align m_alignment = ui::Align::Left;
     bool m_caretAtEnd = false;
+    bool m_allSelected = false;
     ui::KeyFilter m_keyFilter;
     std::function<void()> m_onDoubleClick;
     std::function<void()> m_onChanged;
@@ -268,6 +307,7 @@ public:
     ui::OptionButton& addOptionButton(const std::string& name, const QString& text,
                                       ui::Cell cell) override;
     ui::ComboBox& addComboBox(const std::string& name, ui::Cell cell) override;
+    ui::ListBox& addListBox(const std::string& name, ui::Cell cell) override;
     ui::TextBox& addTextBox(const std::string& name, bool multiLine, ui::Cell cell) override;
     ui::ScrollBar& addScrollBar(const std::string& name, ui::Cell cell) override;
     ui::Picture& addPicture(const std::string& name, const QString& resource,
@@ -406,6 +446,8 @@ public:
     const std::optional<QSize>& fixedSize() const { return m_fixedSize; }
     // The control that last took the focus (setFocus, typing); empty for none.
     const std::string& focusedControl() const { return m_focusedControl; }
+    // Gives the focus to one of the window's controls; the one that had it hears that first.
+    void moveFocus(HeadlessControl& control);
     // How many times show() or showModal() made the window appear.
     int timesShown() const { return m_timesShown; }
 

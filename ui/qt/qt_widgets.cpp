@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
@@ -172,6 +173,37 @@ QtButton::QtButton(const Scope& scope, std::string name, QWidget* parent, const 
     m_button = static_cast<QPushButton*>(widget());
     QObject::connect(m_button, &QPushButton::clicked, m_scope.context,
                      [this] { run(m_onClicked); });
+    hook(m_button, [this](QObject* watched, QEvent* event) {
+        if (watched == m_button &&
+            (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            const bool focused = event->type() == QEvent::FocusIn;
+            if (auto handler = m_onFocusChanged) {
+                run([handler, focused] { handler(focused); });
+            }
+        }
+        return false;
+    });
+}
+
+void QtButton::setFocus() {
+    m_button->setFocus(Qt::OtherFocusReason);
+}
+
+void QtButton::setWidthFactor(double factor) {
+    if (m_widened) {
+        m_button->setMinimumWidth(m_normalMinimumWidth);
+        m_button->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_widened = false;
+    }
+    if (factor == 1.0) {
+        return;
+    }
+    // A sibling given back its width a moment ago may still hold the column wide: the layout
+    // settles first, so the width measured is the one the layout gives without any widening.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_normalMinimumWidth = m_button->minimumWidth();
+    m_button->setFixedWidth(qRound(m_button->width() * factor));
+    m_widened = true;
 }
 
 void QtButton::setText(const QString& text) {
@@ -180,10 +212,6 @@ void QtButton::setText(const QString& text) {
 
 QString QtButton::text() const {
     return m_button->text();
-}
-
-void QtButton::setFocus() {
-    m_button->setFocus(Qt::OtherFocusReason);
 }
 
 // --- QtOptionButton ---
@@ -216,6 +244,64 @@ bool QtOptionButton::isChecked() const {
 }
 
 // --- QtComboBox ---
+
+// --- QtListBox ---
+
+QtListBox::QtListBox(const Scope& scope, std::string name, QWidget* parent)
+    : QtControl(scope, std::move(name), new QListWidget(parent)) {
+    m_list = static_cast<QListWidget*>(widget());
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QObject::connect(m_list, &QListWidget::currentRowChanged, m_scope.context,
+                     [this] { run(m_onChanged); });
+}
+
+void QtListBox::addItem(const QString& text) {
+    // QListWidget selects nothing on its own; the console chooses the first selection.
+    const QSignalBlocker blocker(m_list);
+    m_list->addItem(text);
+    fitRows();
+}
+
+int QtListBox::count() const {
+    return m_list->count();
+}
+
+QString QtListBox::itemText(int index) const {
+    const QListWidgetItem* item = m_list->item(index);
+    return item != nullptr ? item->text() : QString();
+}
+
+void QtListBox::setCurrentIndex(int index) {
+    m_list->setCurrentRow(index >= 0 && index < m_list->count() ? index : -1);
+}
+
+int QtListBox::currentIndex() const {
+    return m_list->currentRow();
+}
+
+QString QtListBox::text() const {
+    return itemText(m_list->currentRow());
+}
+
+void QtListBox::setVisibleRows(int rows) {
+    m_visibleRows = rows;
+    fitRows();
+}
+
+void QtListBox::fitRows() {
+    if (m_visibleRows <= 0 || m_list->count() == 0) {
+        return;
+    }
+    const int frame = 2 * m_list->frameWidth();
+    m_list->setFixedHeight(m_list->sizeHintForRow(0) * m_visibleRows + frame);
+    m_list->setMinimumWidth(m_list->sizeHintForColumn(0) + frame +
+                            m_list->verticalScrollBar()->sizeHint().width());
+}
+
+void QtListBox::watchMouse() {
+    watchMouseOn(m_list->viewport());
+}
 
 QtComboBox::QtComboBox(const Scope& scope, std::string name, QWidget* parent)
     : QtControl(scope, std::move(name), new QComboBox(parent)) {
@@ -503,6 +589,15 @@ void QtTextBox::setFocus() {
     widget()->setFocus(Qt::OtherFocusReason);
 }
 
+void QtTextBox::selectAll() {
+    showPending();
+    if (m_line != nullptr) {
+        m_line->selectAll();
+    } else {
+        m_plain->selectAll();
+    }
+}
+
 void QtTextBox::onDoubleClick(std::function<void()> handler) {
     m_onDoubleClick = std::move(handler);
     if (m_watchingDoubleClicks) {
@@ -663,6 +758,8 @@ int QtTextBox::length() const {
 QtScrollBar::QtScrollBar(const Scope& scope, std::string name, QWidget* parent)
     : QtControl(scope, std::move(name), new QScrollBar(Qt::Vertical, parent)) {
     m_bar = static_cast<QScrollBar*>(widget());
+    // A click in the trough steps by one, as the arrows do: the bars pick one value at a time.
+    m_bar->setPageStep(1);
     QObject::connect(m_bar, &QScrollBar::valueChanged, m_scope.context,
                      [this] { run(m_onChanged); });
 }

@@ -19,6 +19,7 @@ class QKeyEvent;
 class QInputMethodEvent;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -124,13 +125,20 @@ public:
     QtButton(const Scope& scope, std::string name, QWidget* parent, const QString& text);
     void setText(const QString& text) override;
     QString text() const override;
-    void setFocus() override;
     void onClicked(std::function<void()> handler) override { m_onClicked = std::move(handler); }
+    void setFocus() override;
+    void onFocusChanged(std::function<void(bool)> handler) override {
+        m_onFocusChanged = std::move(handler);
+    }
+    void setWidthFactor(double factor) override;
     QPushButton* button() const { return m_button; }
 
 private:
     QPushButton* m_button;
+    bool m_widened = false;
+    int m_normalMinimumWidth = 0;
     std::function<void()> m_onClicked;
+    std::function<void(bool)> m_onFocusChanged;
 };
 
 class QtOptionButton final : public QtControl<ui::OptionButton> {
@@ -164,6 +172,29 @@ private:
     std::function<void()> m_onChanged;
 };
 
+// A QListWidget as tall as its visible rows ask.
+class QtListBox final : public QtControl<ui::ListBox> {
+public:
+    QtListBox(const Scope& scope, std::string name, QWidget* parent);
+    void addItem(const QString& text) override;
+    int count() const override;
+    QString itemText(int index) const override;
+    void setCurrentIndex(int index) override;
+    int currentIndex() const override;
+    QString text() const override;
+    void setVisibleRows(int rows) override;
+    void onChanged(std::function<void()> handler) override { m_onChanged = std::move(handler); }
+
+    void watchMouse() override;
+
+private:
+    void fitRows();
+
+    QListWidget* m_list;
+    int m_visibleRows = 0;
+    std::function<void()> m_onChanged;
+};
+
 // Multi-line boxes are QPlainTextEdit, single-line ones QLineEdit. A multi-line box reports
 // its line breaks as CR LF, the form the console writes and counts. Appended text reaches the
 // screen in batches (within 40 ms, later for a very long last line); text() and every other
@@ -180,6 +211,7 @@ public:
     void setMaxLength(int characters) override;
     void setAlignment(ui::Align align) override;
     void setFocus() override;
+    void selectAll() override;
     void setKeyFilter(ui::KeyFilter filter) override;
     void onDoubleClick(std::function<void()> handler) override;
     void onChanged(std::function<void()> handler) override { m_onChanged = std::move(handler); }

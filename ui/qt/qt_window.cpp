@@ -114,6 +114,10 @@ ui::ComboBox& QtContainer::addComboBox(const std::string& name, ui::Cell cell) {
     return add<QtComboBox>(cell, name);
 }
 
+ui::ListBox& QtContainer::addListBox(const std::string& name, ui::Cell cell) {
+    return add<QtListBox>(cell, name);
+}
+
 ui::TextBox& QtContainer::addTextBox(const std::string& name, bool multiLine, ui::Cell cell) {
     return add<QtTextBox>(cell, name, multiLine);
 }

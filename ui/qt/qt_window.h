@@ -35,6 +35,7 @@ public:
     ui::OptionButton& addOptionButton(const std::string& name, const QString& text,
                                       ui::Cell cell) override;
     ui::ComboBox& addComboBox(const std::string& name, ui::Cell cell) override;
+    ui::ListBox& addListBox(const std::string& name, ui::Cell cell) override;
     ui::TextBox& addTextBox(const std::string& name, bool multiLine, ui::Cell cell) override;
     ui::ScrollBar& addScrollBar(const std::string& name, ui::Cell cell) override;
     ui::Picture& addPicture(const std::string& name, const QString& resource,

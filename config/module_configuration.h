@@ -1,0 +1,50 @@
+#pragma once
+
+// Everything that changes the module's settings from the main window: the menu items of
+// "参数设置&M" that open the settings dialogs or send a work-form or station set, and the
+// production test mode of "生产参数设置&P". Dialogs are built afresh at each opening.
+
+#include <memory>
+
+namespace kcon::ui {
+class Toolkit;
+}
+namespace kcon::core {
+class MainWindow;
+class WorkFiles;
+}  // namespace kcon::core
+
+namespace kcon::config {
+
+class ModuleCommands;
+class ProductionMode;
+class Form2;
+class Form3;
+class Form4;
+class Addressdr;
+class Addressme;
+
+class ModuleConfiguration {
+public:
+    ModuleConfiguration(ui::Toolkit& toolkit, core::MainWindow& main, const core::WorkFiles& files,
+                        ModuleCommands& commands);
+    ~ModuleConfiguration();
+    ModuleConfiguration(const ModuleConfiguration&) = delete;
+    ModuleConfiguration& operator=(const ModuleConfiguration&) = delete;
+
+private:
+    void cssetfreq_Click();
+
+    ui::Toolkit& m_toolkit;
+    core::MainWindow& m_main;
+    ModuleCommands& m_commands;
+    std::unique_ptr<ProductionMode> m_production;
+    // The dialog last opened of each kind; replaced by a fresh one at the next opening.
+    std::unique_ptr<Form2> m_form2;
+    std::unique_ptr<Form3> m_form3;
+    std::unique_ptr<Form4> m_form4;
+    std::unique_ptr<Addressdr> m_addressdr;
+    std::unique_ptr<Addressme> m_addressme;
+};
+
+}  // namespace kcon::config
