@@ -82,16 +82,28 @@ void ReceiveHandler::plainDisplay() {
     m_main.Timer6->stop();
     // Everything waiting goes into the area in one insert: a fast stream then costs one edit
     // of the area per receive event instead of one per byte.
-    do {
-        const QByteArray bytes = m_link.input();
-        if (bytes.isEmpty()) {
-            break;
-        }
-        pending_text += toHexColon(bytes);
-    } while (m_link.inBufferCount() > 0);
-    appendToReceiveArea(pending_text);
-    pending_text.clear();
+    showPlainBytes(m_link.inputAll());
     m_main.Timer6->start();
+}
+
+void ReceiveHandler::showPlainBytes(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        return;
+    }
+    // A backlog (bytes that piled up behind a message box) would be cut back to its last few
+    // hundred characters as soon as it went in: only that tail is made into text, with the
+    // same result as appending all of it and cutting.
+    const qsizetype before = m_main.Text3->text().size();
+    const qsizetype added = 3 * bytes.size();
+    const qsizetype total = before + added;
+    const qsizetype kept = total % kReceiveAreaKeepStep + kReceiveAreaKeep;
+    if (total > kReceiveAreaHardLimit && kept <= added) {
+        const QString tail = toHexColon(bytes.right((kept + 2) / 3));
+        m_main.Text3->setText(tail.right(kept));
+        m_main.Text3->moveCaretToEnd();
+        return;
+    }
+    appendToReceiveArea(toHexColon(bytes));
 }
 
 void ReceiveHandler::Timer6_Timer() {

@@ -42,6 +42,7 @@ public:
 
 private:
     void plainDisplay();
+    void showPlainBytes(const QByteArray& bytes);
     // One step of the parser; false when it took no byte.
     bool parseStep();
     void Timer6_Timer();

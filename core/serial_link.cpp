@@ -114,6 +114,10 @@ QByteArray SerialLink::input() {
     return m_port.read(m_inputLen > 0 ? std::min(m_inputLen, waiting) : waiting);
 }
 
+QByteArray SerialLink::inputAll() {
+    return m_port.read(m_port.bytesWaiting());
+}
+
 int SerialLink::inBufferCount() const {
     return isOpen() ? m_port.bytesWaiting() : 0;
 }

@@ -57,6 +57,8 @@ public:
     void write(const QByteArray& bytes);
     // Up to InputLen waiting bytes (all of them when InputLen is 0).
     QByteArray input();
+    // Every waiting byte, whatever InputLen says.
+    QByteArray inputAll();
     int inBufferCount() const;
 
     int inputLen() const { return m_inputLen; }

@@ -90,6 +90,10 @@ void PortMap::setDevice(int portNumber, const QString& device) {
 }
 
 QtSerialPort::QtSerialPort(PortMap ports) : m_ports(std::move(ports)) {
+    // While a handler waits (a message box is open) QSerialPort keeps reading into its buffer;
+    // bounded, it leaves the rest to the driver, which holds the sender back (or, on a real
+    // line, drops what its own buffer cannot take) instead of this process growing without end.
+    m_port.setReadBufferSize(kReadBufferBytes);
     QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] {
         if (m_listener != nullptr) {
             m_listener->bytesArrived();

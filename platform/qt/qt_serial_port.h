@@ -25,6 +25,10 @@ private:
 
 class QtSerialPort final : public SerialPort {
 public:
+    // The most received bytes held while the console has not taken them: far more than a
+    // second at the fastest line speed, a bounded amount of memory under a flood.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
     explicit QtSerialPort(PortMap ports = {});
     ~QtSerialPort() override;
     QtSerialPort(const QtSerialPort&) = delete;

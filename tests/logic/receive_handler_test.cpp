@@ -382,3 +382,27 @@ TEST(ReceiveHandlerPlainDisplay, EndOfBurstLeavesAReplyInProgressAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that piled up behind a message box come out in one go: the receive area then holds
+// what appending every byte and cutting would have left, made without converting the backlog.
+TEST(ReceiveHandlerDisplay, ABacklogLeavesWhatShowingEveryByteWould) {
+    for (const qsizetype backlogBytes : {qsizetype{2000}, qsizetype{1} << 20}) {
+        SCOPED_TRACE(backlogBytes);
+        kcon::testing::Wiring w;
+        w.receive(hex("01 02 03"));
+        const QString before = w.text3();
+        QByteArray backlog(backlogBytes, Qt::Uninitialized);
+        for (qsizetype i = 0; i < backlog.size(); ++i) {
+            backlog[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+        }
+        w.receive(backlog);
+        const QString all = before + kcon::core::toHexColon(backlog);
+        EXPECT_EQ(w.text3(), all.right(all.size() % 18 + 900));
+        w.clock.advance(200ms);  // the line break still ends the burst
+        EXPECT_TRUE(w.text3().endsWith(QStringLiteral("\r\n")));
+    }
+}
+
+}  // namespace

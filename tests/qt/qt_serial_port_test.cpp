@@ -200,3 +200,35 @@ TEST(ThreadSleeperTest, BlocksTheEventLoop) {
 
 }  // namespace
 }  // namespace kcon::platform
+
+namespace kcon::platform {
+namespace {
+
+// A flood while the console takes nothing (a message box is open): the port holds at most its
+// bounded buffer, and the sender is held back rather than this process growing.
+TEST_F(QtSerialPortTest, AFloodNobodyReadsStaysWithinTheReadBuffer) {
+    ASSERT_EQ(m_port->open(kPtyPort, k9600N81), OpenError::None);
+    const QByteArray chunk(64 * 1024, '\x55');
+    qint64 sent = 0;
+    bool heldBack = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 3000 && !heldBack) {
+        const ssize_t written = ::write(m_pty.masterFd(), chunk.constData(), chunk.size());
+        if (written > 0) {
+            sent += written;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Held back for good: the buffer is full and the driver takes nothing more.
+        heldBack = sent > QtSerialPort::kReadBufferBytes && written < 0 && errno == EAGAIN &&
+                   m_port->bytesWaiting() >= QtSerialPort::kReadBufferBytes;
+    }
+    EXPECT_TRUE(heldBack) << "sent " << sent << ", waiting " << m_port->bytesWaiting();
+    EXPECT_LE(m_port->bytesWaiting(), QtSerialPort::kReadBufferBytes);
+    // Nothing was lost: what waits comes out, and the driver then hands over the rest.
+    EXPECT_EQ(m_port->read(int(QtSerialPort::kReadBufferBytes)).size(),
+              QtSerialPort::kReadBufferBytes);
+}
+
+}  // namespace
+}  // namespace kcon::platform
