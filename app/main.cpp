@@ -3,7 +3,8 @@
 //   kcon [--port N=DEVICE]... [--demo]
 //
 // Port N (1 to 8) is /dev/ttyS{N-1} unless --port maps it to another device. --demo starts the
-// module simulator kcon-sim beside this program and puts it on port 1.
+// module simulator kcon-sim beside this program and puts it on port 1, echoing data sent in
+// active mode.
 
 #include "core/console.h"
 #include "platform/qt/qt_serial_port.h"
@@ -138,7 +139,9 @@ public:
         const QString program =
             QCoreApplication::applicationDirPath() + QStringLiteral("/kcon-sim");
         m_process.setProgram(program);
-        m_process.setArguments({QStringLiteral("--pty")});
+        // With echo, data sent in active mode comes back into the receive area, as from a
+        // second module looping it: what a transmission test shows with real hardware.
+        m_process.setArguments({QStringLiteral("--pty"), QStringLiteral("--echo")});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(QIODevice::ReadOnly);

@@ -10,6 +10,7 @@
 #include "core/status_query.h"
 #include "core/texts.h"
 #include "core/work_files.h"
+#include "datatests/continuous_send.h"
 #include "datatests/data_files.h"
 #include "ui/toolkit.h"
 
@@ -32,6 +33,12 @@ struct Console::Parts {
             this->main.Timer25->stop();
             commands.sendAddressFollowUp();
         });
+        // 连续发送: the window is built afresh at every opening and dropped once it has closed.
+        main.Command13->onClicked([this] {
+            dataset = std::make_unique<datatests::ContinuousSend>(
+                this->toolkit, state, link, main, files, [this] { dataset.reset(); });
+            dataset->load();
+        });
     }
 
     ui::Toolkit& toolkit;
@@ -43,6 +50,7 @@ struct Console::Parts {
     ReceiveHandler receiveHandler;
     Startup startup;
     config::ModuleCommands commands;
+    std::unique_ptr<datatests::ContinuousSend> dataset;  // while the window is open
 };
 
 Console::Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,

@@ -28,6 +28,7 @@ struct Color {
 
 namespace colors {
 inline constexpr Color black{0, 0, 0};
+inline constexpr Color white{255, 255, 255};
 inline constexpr Color yellow{255, 255, 0};
 inline constexpr Color red{255, 0, 0};
 inline constexpr Color grey{192, 192, 192};
@@ -126,6 +127,8 @@ public:
     virtual void setMaxLength(int characters) = 0;
     virtual void setAlignment(Align align) = 0;
     virtual void setFocus() = 0;
+    // Selects the whole text, so that what is typed next replaces it.
+    virtual void selectAll() = 0;
     virtual void setKeyFilter(KeyFilter filter) = 0;
     virtual void onDoubleClick(std::function<void()> handler) = 0;
     virtual void onChanged(std::function<void()> handler) = 0;
@@ -189,6 +192,10 @@ public:
                                 Cell cell = {}) = 0;
     virtual void addStretch() = 0;
     virtual void setSpacing(int pixels) = 0;
+    // Hides or shows the container with everything in it (a window with two faces shows one
+    // panel at a time). Its controls keep their own visible settings.
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
 };
 
 enum class WindowKind {

@@ -41,6 +41,8 @@ public:
 
     HeadlessWindow& window() const { return m_window; }
     HeadlessContainer& container() const { return m_container; }
+    // Visible itself and in every container around it: what the operator can see.
+    bool isShown() const;
     // Unset until the logic sets one.
     const std::optional<ui::Color>& backgroundColor() const { return m_backgroundColor; }
     const ui::Font& font() const { return m_font; }
@@ -191,6 +193,7 @@ public:
     void setMaxLength(int characters) override { m_maxLength = characters; }
     void setAlignment(ui::Align align) override { m_alignment = align; }
     void setFocus() override;
+    void selectAll() override { m_allSelected = true; }
     void setKeyFilter(ui::KeyFilter filter) override { m_keyFilter = std::move(filter); }
     void onDoubleClick(std::function<void()> handler) override {
         m_onDoubleClick = std::move(handler);
@@ -204,6 +207,8 @@ public:
     // Whether the caret was last left after the text (appendText, moveCaretToEnd, typing)
     // rather than at its start (setText).
     bool isCaretAtEnd() const { return m_caretAtEnd; }
+    // Whether the whole text is selected (selectAll), so the next typed key replaces it.
+    bool isAllSelected() const { return m_allSelected; }
 
 private:
     friend class HeadlessToolkit;
@@ -211,6 +216,7 @@ private:
 
     bool m_multiLine;
     QString m_text;
+    bool m_allSelected = false;
     bool m_locked = false;
     int m_maxLength = 0;
     ui::Align m_alignment = ui::Align::Left;
@@ -256,8 +262,9 @@ private:
 class HeadlessContainer final : public ui::Container {
 public:
     // caption: set for a group (possibly empty: a plain frame), unset for a bare container.
-    HeadlessContainer(HeadlessWindow& window, ui::Direction direction, ui::Cell cell,
-                      std::optional<QString> caption);
+    // parent: the container this one is in, null for a window's content.
+    HeadlessContainer(HeadlessWindow& window, HeadlessContainer* parent, ui::Direction direction,
+                      ui::Cell cell, std::optional<QString> caption);
 
     ui::Container& addContainer(ui::Direction direction, ui::Cell cell) override;
     ui::Container& addGroup(const QString& caption, ui::Direction direction,
@@ -273,7 +280,11 @@ public:
                             ui::Cell cell) override;
     void addStretch() override {}
     void setSpacing(int) override {}
+    void setVisible(bool visible) override { m_visible = visible; }
+    bool isVisible() const override { return m_visible; }
 
+    // Visible itself and in every container around it.
+    bool isShown() const;
     ui::Direction direction() const { return m_direction; }
     const ui::Cell& cell() const { return m_cell; }
     const std::optional<QString>& caption() const { return m_caption; }
@@ -285,6 +296,8 @@ private:
     Control& add(const std::string& name, Args&&... args);
 
     HeadlessWindow& m_window;
+    HeadlessContainer* m_parent;
+    bool m_visible = true;
     ui::Direction m_direction;
     ui::Cell m_cell;
     std::optional<QString> m_caption;

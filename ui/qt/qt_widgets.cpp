@@ -451,6 +451,15 @@ void QtTextBox::setFocus() {
     widget()->setFocus(Qt::OtherFocusReason);
 }
 
+void QtTextBox::selectAll() {
+    if (m_line != nullptr) {
+        m_line->selectAll();
+        return;
+    }
+    showPending();
+    m_plain->selectAll();
+}
+
 void QtTextBox::onDoubleClick(std::function<void()> handler) {
     m_onDoubleClick = std::move(handler);
     if (m_watchingDoubleClicks) {

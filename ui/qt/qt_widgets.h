@@ -178,6 +178,7 @@ public:
     void setMaxLength(int characters) override;
     void setAlignment(ui::Align align) override;
     void setFocus() override;
+    void selectAll() override;
     void setKeyFilter(ui::KeyFilter filter) override { m_keyFilter = std::move(filter); }
     void onDoubleClick(std::function<void()> handler) override;
     void onChanged(std::function<void()> handler) override { m_onChanged = std::move(handler); }
