@@ -257,7 +257,10 @@ void ContinuousSend::Command1_Click() {
     Label7->setText(t::kPortSettings.arg(m_state.portnum, m_state.comrate));
     Label9->setText(QString());
     m_link.setDtr(false);
-    Timer1->setInterval(ui::Millis(static_cast<int>(interval)));
+    m_interval = ui::Millis(static_cast<int>(interval));
+    m_start = m_toolkit.monotonicTime();
+    m_slot = 0;
+    Timer1->setInterval(m_interval);
     Timer1->start();
 }
 
@@ -304,7 +307,23 @@ void ContinuousSend::Timer1_Timer() {
         Timer2->start();
     } else if (m_sendCount >= kMaxSendCount) {
         stopWith(t::kCountLimitReached.arg(kMaxSendCount), core::texts::kTitleHint);
+    } else {
+        keepToSchedule();
     }
+}
+
+// Block n keeps to its slot at n x interval from 确定. A timer re-armed from each tick would
+// carry every late tick (a busy machine, a long handler) into all later blocks; and blocks
+// missed while the loop was held are skipped, never sent in a burst to catch up.
+void ContinuousSend::keepToSchedule() {
+    const ui::Millis now = m_toolkit.monotonicTime();
+    ++m_slot;
+    ui::Millis next = m_start + (m_slot + 1) * m_interval;
+    if (next <= now) {
+        m_slot = (now - m_start) / m_interval;
+        next = m_start + (m_slot + 1) * m_interval;
+    }
+    Timer1->setInterval(next - now);
 }
 
 void ContinuousSend::stopWith(const QString& message, const QString& title) {

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,6 +98,8 @@ private:
     void Command3_Click();  // 停止
     void Timer1_Timer();
     void Timer2_Timer();
+    // Re-arms the repeat timer for the next block's slot.
+    void keepToSchedule();
     // Ends the sending early: no further block, the reason shown, then the close timer.
     void stopWith(const QString& message, const QString& title);
     void close();
@@ -114,6 +117,10 @@ private:
     QString m_userDataProblem;  // why the user data file could not be read; empty when it could
     std::int16_t m_sendCount = 0;
     bool m_stopFlag = false;
+    // The schedule from 确定: slot k falls at m_start + k x m_interval.
+    std::chrono::milliseconds m_interval{0};
+    std::chrono::milliseconds m_start{0};
+    long long m_slot = 0;  // the slot of the last tick
 };
 
 }  // namespace kcon::datatests

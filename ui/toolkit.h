@@ -265,6 +265,8 @@ public:
     virtual void quit(int exitCode) = 0;
     virtual bool isQuitting() const = 0;
     virtual QDateTime currentDateTime() const = 0;
+    // Time since a fixed point, never set back: for schedules that must not drift.
+    virtual Millis monotonicTime() const = 0;
 };
 
 }  // namespace kcon::ui

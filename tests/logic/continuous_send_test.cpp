@@ -407,6 +407,25 @@ TEST(ContinuousSend, NoBlockAfterTheCountOrTheStopAtShortIntervals) {
     EXPECT_EQ(stopped.writesSince(start).size(), 5u);
 }
 
+// A tick that comes late, because the loop was held, does not push the later blocks back; and
+// slots missed meanwhile are skipped, not made up in a burst.
+TEST(ContinuousSend, LateTicksDoNotMoveTheSchedule) {
+    Dataset f;
+    ASSERT_TRUE(f.open());
+    f.interval(QStringLiteral("500"));
+    const Millis start = f.ok();
+    f.clock.advance(400ms);
+    f.clock.sleep(300ms);  // held: the 500 ms block goes at 700
+    f.clock.advance(1100ms);
+    f.clock.sleep(700ms);  // held past the 2000 ms slot
+    f.clock.advance(600ms);
+    std::vector<Millis> times;
+    for (const auto& [at, bytes] : f.writesSince(start)) {
+        times.push_back(at);
+    }
+    EXPECT_EQ(times, (std::vector<Millis>{700ms, 1000ms, 1500ms, 2500ms, 3000ms}));
+}
+
 TEST(ContinuousSend, EnterAndEscapeInBothViews) {
     Dataset f;
     const std::size_t dtrChanges = f.port.dtrHistory().size();
