@@ -3,7 +3,8 @@
 //   kcon [--port N=DEVICE]... [--demo]
 //
 // Port N (1 to 8) is /dev/ttyS{N-1} unless --port maps it to another device. --demo starts the
-// module simulator kcon-sim beside this program and puts it on port 1.
+// module simulator kcon-sim beside this program and puts it on port 1, echoing data sent in
+// active mode.
 
 #include "core/console.h"
 #include "core/main_window.h"
@@ -43,9 +44,11 @@ constexpr int kHighestPort = 8;
 constexpr int kDemoPort = 1;
 constexpr auto kSimulatorStart = std::chrono::seconds(5);  // to start and name its tty
 
-// The simulator's command line in demo mode, without the program name.
+// The simulator's command line in demo mode, without the program name. With echo, data sent in
+// active mode comes back into the receive area, as from a second module looping it: what a
+// transmission test shows with real hardware.
 QStringList simulatorArguments() {
-    return {QStringLiteral("--pty")};
+    return {QStringLiteral("--pty"), QStringLiteral("--echo")};
 }
 
 struct Options {

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "core/work_files.h"
 #include "datatests/data_editing.h"
+#include "datatests/continuous_send.h"
 #include "datatests/data_files.h"
 #include "datatests/data_send.h"
 #include "datatests/passive_requests.h"
@@ -43,6 +44,12 @@ struct Console::Parts {
             commands.sendAddressFollowUp();
         });
         link.setConnectionLostHandler([this] { connectionLost(); });
+        // 连续发送: the window is built afresh at every opening and dropped once it has closed.
+        main.Command13->onClicked([this] {
+            dataset = std::make_unique<datatests::ContinuousSend>(
+                this->toolkit, state, link, main, files, [this] { dataset.reset(); });
+            dataset->load();
+        });
     }
 
     // The adapter was unplugged or the far end went away: nothing goes on talking to the
@@ -55,6 +62,9 @@ struct Console::Parts {
         resetReplyParser(state, link);
         main.clearStatusValues();
         main.commfalse();
+        if (dataset) {
+            dataset->portLost();
+        }
         startup.connectionLost();
     }
 
@@ -72,6 +82,7 @@ struct Console::Parts {
     datatests::DataEditing dataEditing;
     datatests::DataSend dataSend;
     datatests::PassiveRequests passiveRequests;
+    std::unique_ptr<datatests::ContinuousSend> dataset;  // while the window is open
 };
 
 Console::Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,

@@ -28,6 +28,9 @@ inline constexpr Millis kBlink = 300ms;     // Timer2
 inline constexpr Millis kClock = 1000ms;    // Timer12
 inline constexpr Millis kPortInfo = 100ms;  // Timer22
 
+// Continuous-send window.
+inline constexpr Millis kContinuousClose = 50ms;  // Timer2 of dataset
+
 // Senders.
 inline constexpr Millis kDtrSettle = 100ms;  // after raising DTR
 

@@ -11,8 +11,10 @@
 namespace kcon::core {
 
 // The largest file the console reads. The data files hold a few hundred bytes; a file larger
-// than this is refused with a message rather than shown and sent byte by byte.
-inline constexpr qint64 kMaxFileBytes = 1024 * 1024;
+// than this is refused with a message rather than shown and sent byte by byte. Showing a file
+// of this size as hex text holds the window for well under 100 ms; a megabyte held it for half
+// a second.
+inline constexpr qint64 kMaxFileBytes = 128 * 1024;
 
 struct FileRead {
     enum class Status { Ok, Missing, TooLarge, Unreadable };

@@ -1,6 +1,9 @@
 #include "datatests/data_files.h"
 
 #include "core/hex_text.h"
+#include "core/texts.h"
+#include "datatests/data_files_texts.h"
+#include "ui/toolkit.h"
 
 #include <QStringList>
 
@@ -120,6 +123,13 @@ QByteArray lineReadBytes(QStringView text) {
     // Lengths divided by 3 never end in .5, so rounding is plain.
     const qsizetype count = (text.size() + 1) / 3;
     return core::fromHexColon(text, int(count));
+}
+
+QString createDefaultUserData(ui::Toolkit& toolkit, const core::WorkFiles& files) {
+    toolkit.messageBox(data_texts::kDefaultUserDataNotice, core::texts::kTitleHint);
+    const QString reason = files.writeLine(
+        kUserDataFile, QByteArray(kDefaultUserData.data(), kDefaultUserData.size()));
+    return reason.isEmpty() ? QString() : core::writeFailureMessage(files, kUserDataFile, reason);
 }
 
 QStringList writeStandardFiles(const core::WorkFiles& files) {

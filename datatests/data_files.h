@@ -15,6 +15,10 @@
 #include <array>
 #include <cstdint>
 
+namespace kcon::ui {
+class Toolkit;
+}
+
 namespace kcon::datatests {
 
 inline const QString kUserDataFile = QStringLiteral("userdata3.mak");
@@ -46,6 +50,11 @@ QString lineRead(QByteArrayView file);
 // The bytes of a line-read text: round(length / 3) bytes, byte k from the characters at 1-based
 // positions 3k+1 and 3k+2.
 QByteArray lineReadBytes(QStringView text);
+
+// Creates the default user data for a window that finds no user data file: the operator is told
+// first (提示, OK only), then the file gets the line "00:11:". Returns the failure message when
+// the file could not be written, empty when it was.
+QString createDefaultUserData(ui::Toolkit& toolkit, const core::WorkFiles& files);
 
 // Writes the three standard data files, in table order. Returns the failure messages, one per
 // file that could not be written (empty when all were written).

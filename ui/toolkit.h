@@ -28,6 +28,7 @@ struct Color {
 
 namespace colors {
 inline constexpr Color black{0, 0, 0};
+inline constexpr Color white{255, 255, 255};
 inline constexpr Color yellow{255, 255, 0};
 inline constexpr Color red{255, 0, 0};
 inline constexpr Color grey{192, 192, 192};
@@ -221,6 +222,10 @@ public:
                                 Cell cell = {}) = 0;
     virtual void addStretch() = 0;
     virtual void setSpacing(int pixels) = 0;
+    // Hides or shows the container with everything in it (a window with two faces shows one
+    // panel at a time). Its controls keep their own visible settings.
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
 };
 
 enum class WindowKind {
@@ -294,6 +299,8 @@ public:
     virtual void quit(int exitCode) = 0;
     virtual bool isQuitting() const = 0;
     virtual QDateTime currentDateTime() const = 0;
+    // Time since a fixed point, never set back: for schedules that must not drift.
+    virtual Millis monotonicTime() const = 0;
 };
 
 }  // namespace kcon::ui

@@ -306,6 +306,45 @@ TEST_F(HeadlessOperatorTest, EnterInASingleLineBoxPressesTheDefaultButton) {
     EXPECT_EQ(toolkit.textBox("main", "Text1")->text(), "");
 }
 
+// A window with two faces shows one panel at a time: what lies in the hidden one is out of the
+// operator's reach, Enter included, though each control keeps its own visible setting.
+TEST_F(HeadlessOperatorTest, ControlsInAHiddenContainerAreOutOfReach) {
+    auto& panel = main->content().addContainer(kcon::ui::Direction::Column);
+    auto& group = panel.addGroup("数据形式", kcon::ui::Direction::Column);
+    group.addButton("Command9", "确定").onClicked([this] { ++clicks; });
+    main->setDefaultButton(*toolkit.button("main", "Command9"));
+    panel.setVisible(false);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(toolkit.button("main", "Command9")->isVisible());
+    EXPECT_FALSE(toolkit.button("main", "Command9")->isShown());
+    EXPECT_FALSE(toolkit.click("main", "Command9"));
+    EXPECT_FALSE(toolkit.pressEnter("main"));
+    EXPECT_TRUE(toolkit.pressKey("main", "Text1", 13));  // reaches the box, not the button
+    EXPECT_EQ(clicks, 0);
+    EXPECT_THAT(errors, ElementsAre(HasSubstr("is hidden"), HasSubstr("is hidden")));
+    panel.setVisible(true);
+    EXPECT_TRUE(toolkit.click("main", "Command9"));
+    EXPECT_TRUE(toolkit.pressEnter("main"));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(HeadlessOperatorTest, TypingReplacesASelectedText) {
+    auto* box = toolkit.textBox("main", "Text1");
+    box->setMaxLength(4);
+    box->setText("100");
+    box->selectAll();
+    EXPECT_TRUE(toolkit.type("main", "Text1", "35"));
+    EXPECT_EQ(box->text(), "35");
+    box->selectAll();
+    EXPECT_TRUE(toolkit.pressKey("main", "Text1", 8));
+    EXPECT_EQ(box->text(), "");
+    box->setText("12");
+    box->selectAll();
+    box->setText("99");  // a new text drops the selection
+    EXPECT_TRUE(toolkit.type("main", "Text1", "8"));
+    EXPECT_EQ(box->text(), "998");
+}
+
 TEST_F(HeadlessToolkitTest, DateAndTimeRunFromTheBaseOnVirtualTime) {
     clock.advance(90s);
     EXPECT_EQ(toolkit.currentDateTime(), QDateTime(QDate(2011, 9, 20), QTime(9, 6, 30)));

@@ -79,6 +79,19 @@ const LossCase kCases[] = {
          f.attachModule(moduleAt(3));
      },
      "Command1"},
+    {"during a continuous send",
+     [](DataTestFixture& f) {
+         f.connectModule(sim::Mode::Active);
+         ASSERT_TRUE(f.toolkit.click("main", "Command13"));
+         ASSERT_TRUE(f.toolkit.click("dataset", "Command1"));
+         f.clock.advance(1000ms);
+         ASSERT_EQ(f.port.writes().size(), 1u);  // one block
+         failNow(f);
+         f.clock.advance(100ms);
+         const auto* dataset = f.toolkit.window("dataset");
+         EXPECT_TRUE(dataset == nullptr || !dataset->isShown());
+     },
+     "Command1"},
     {"while a message box is open",
      [](DataTestFixture& f) {
          f.connectModule(sim::Mode::Active);

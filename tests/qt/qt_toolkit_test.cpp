@@ -424,6 +424,49 @@ TEST_F(QtToolkitTest, ScrollBarTroughStepsByOne) {
     EXPECT_EQ(bar.value(), -2);
 }
 
+// A window with two faces: the hidden panel's buttons are out of reach of Enter and Esc, and
+// the dialog shrinks to the panel shown. Typing over a selected count replaces it.
+TEST_F(QtToolkitTest, HiddenPanelTakesItsButtonsAwayAndSelectedTextIsTypedOver) {
+    auto window = makeDialog();
+    ui::Container& settings = window->content().addContainer(ui::Direction::Column);
+    ui::TextBox& count = settings.addTextBox("Text3", false);
+    ui::Button& ok = settings.addButton("Command1", "确定");
+    ui::Container& progress = window->content().addContainer(ui::Direction::Column);
+    ui::Button& stop = progress.addButton("Command3", "停止");
+    std::vector<std::string> pressed;
+    ok.onClicked([&] { pressed.push_back("ok"); });
+    stop.onClicked([&] { pressed.push_back("stop"); });
+    window->setDefaultButton(ok);
+    window->setCancelButton(ok);
+    progress.setVisible(false);
+    window->showModal();
+    QWidget* dialog = QtToolkit::widgetOf(*window);
+
+    count.setMaxLength(4);
+    count.setText("100");
+    count.setFocus();
+    count.selectAll();
+    QTest::keyClicks(find<QWidget>(*window, "Text3"), "35");
+    EXPECT_EQ(count.text(), "35");  // not "1003"
+
+    QTest::qWait(10);  // laid out
+    const int settingsHeight = dialog->height();
+    settings.setVisible(false);
+    progress.setVisible(true);
+    EXPECT_FALSE(settings.isVisible());
+    EXPECT_TRUE(ok.isVisible());  // its own setting stands
+    EXPECT_FALSE(find<QPushButton>(*window, "Command1")->isVisible());
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->height() < settingsHeight; }, 1000));
+    window->setDefaultButton(stop);
+    window->setCancelButton(stop);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"stop", "stop"}));
+}
+
 // Dialogs are destroyed from their own buttons and timers from their own ticks.
 TEST_F(QtToolkitTest, HandlersMayDestroyTheirOwnWindowOrTimer) {
     auto window = makeDialog();

@@ -182,4 +182,21 @@ TEST(KconSimPty, AnswersThePresenceQueryOnlyAtTheSettingsItListensAt) {
     }
 }
 
+// Data echoed from the far end comes back after its delay; an answer to a frame in the same
+// burst does not wait for it.
+TEST(KconSimPty, EchoedDataFollowsTheAnswers) {
+    SimProcess sim({"--pty", "--echo", "--echo-delay", "200"});
+    ASSERT_TRUE(sim.started());
+    const std::string slave = sim.firstLine();
+    ASSERT_FALSE(slave.empty());
+    const int fd = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << slave;
+    configure(fd, B1200, 0);
+    ASSERT_EQ(write(fd, "\x01\x02\xD7\xFE", 4), 4);
+    EXPECT_EQ(readFor(fd, kAnswerWithin, 4), std::string("\xD7\xFD\x01\x02", 4));
+    close(fd);
+    kill(sim.pid(), SIGTERM);
+    EXPECT_EQ(sim.waitForExit(), 0);
+}
+
 }  // namespace

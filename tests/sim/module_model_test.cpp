@@ -111,6 +111,9 @@ TEST(ModuleModel, EchoesPlainDataOnlyWhenAskedAndOnlyInActiveMode) {
     EXPECT_EQ(hexOf(model.feed(bytes("01 02 D7 FE 03"))), "D7 FD");
     model.setEchoData(true);
     EXPECT_EQ(hexOf(model.feed(bytes("01 02 D7 FE 03"))), "01 02 D7 FD 03");
+    QByteArray echoed;
+    EXPECT_EQ(hexOf(model.feed(bytes("01 02 D7 FE 03"), echoed)), "D7 FD");
+    EXPECT_EQ(hexOf(echoed), "01 02 03");  // apart, for a sender that delays it
     model.state().mode = Mode::Passive;
     EXPECT_EQ(hexOf(model.feed(bytes("01 02 D7 FE 03"))), "D7 FD");
 }

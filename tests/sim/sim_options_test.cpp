@@ -21,10 +21,10 @@ TEST(SimOptions, DefaultsMeetTheConsolesFirstDialogValues) {
 
 TEST(SimOptions, SetTheModulesStartingState) {
     const ParsedOptions parsed =
-        parse({"--only-at", "4800,m,8,1", "--mode",        "passive",     "--address",
-               "c8",        "--freq",     "229100,230050", "--work-form", "saving",
-               "--station", "slave",      "--version",     "K47-V9.99-Z", "--delay",
-               "20",        "--noise",    "2.5",           "--link",      "/tmp/x"});
+        parse({"--only-at", "4800,m,8,1",    "--mode",      "passive",      "--address", "c8",
+               "--freq",    "229100,230050", "--work-form", "saving",       "--station", "slave",
+               "--version", "K47-V9.99-Z",   "--delay",     "20",           "--noise",   "2.5",
+               "--link",    "/tmp/x",        "--echo",      "--echo-delay", "250"});
     ASSERT_EQ(parsed.error, QString());
     const SimOptions& o = parsed.options;
     EXPECT_EQ(ModuleModel(o.module).ownLineSettings(), (LineSettings{4800, Parity::Mark}));
@@ -36,6 +36,9 @@ TEST(SimOptions, SetTheModulesStartingState) {
     EXPECT_EQ(o.module.station, Station::Slave);
     EXPECT_EQ(o.module.version, QByteArray("K47-V9.99-Z"));
     EXPECT_EQ(o.delayMs, 20);
+    EXPECT_TRUE(o.echoData);
+    EXPECT_EQ(o.echoDelayMs, 250);
+    EXPECT_EQ(parse({}).options.echoDelayMs, 100);
     EXPECT_EQ(o.noisePerSecond, 2.5);
     EXPECT_EQ(o.linkPath, QStringLiteral("/tmp/x"));
 
@@ -57,6 +60,7 @@ TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
         {"--version", "K47-V2.10"},
         {"--mode", "sleepy"},
         {"--delay", "-1"},
+        {"--echo-delay", "soon"},
         {"--pty", "--device", "/dev/ttyS0"},
         {"--device", "/dev/ttyS0", "--link", "/tmp/x"},
         {"--unknown"},

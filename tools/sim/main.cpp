@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <vector>
@@ -208,12 +209,18 @@ private:
                                     .arg(toString(*line), toString(before));
             }
         }
-        const QByteArray reply = m_model.feed(burst);
+        QByteArray echoed;
+        const QByteArray reply = m_model.feed(burst, echoed);
         const LineSettings after = m_model.ownLineSettings();
         if (m_options.verbose) {
             logLine(QStringLiteral("<- %1%2").arg(hex(burst), heardAt));
             if (!reply.isEmpty()) {
                 logLine(QStringLiteral("-> %1").arg(hex(reply)));
+            }
+            if (!echoed.isEmpty()) {
+                logLine(QStringLiteral("echo in %1 ms: %2")
+                            .arg(m_options.echoDelayMs)
+                            .arg(hex(echoed)));
             }
             if (after != before) {
                 logLine(QStringLiteral("module now listens at %1").arg(toString(after)));
@@ -221,9 +228,25 @@ private:
         }
         const bool switchDevice = !m_pty && after != before;
         if (!reply.isEmpty() || switchDevice) {
-            m_queue.push_back({now + std::chrono::milliseconds(m_options.delayMs), reply,
-                               switchDevice ? std::optional(after) : std::nullopt});
+            enqueue({now + std::chrono::milliseconds(m_options.delayMs), reply,
+                     switchDevice ? std::optional(after) : std::nullopt});
         }
+        if (!echoed.isEmpty()) {
+            enqueue({now + std::chrono::milliseconds(m_options.echoDelayMs), echoed, std::nullopt});
+        }
+    }
+
+    // In due order; what falls due together goes in the order it came.
+    void enqueue(Outgoing outgoing) {
+        auto at = m_queue.end();
+        while (at != m_queue.begin() && std::prev(at)->due > outgoing.due) {
+            --at;
+        }
+        // A reply already half written stays first.
+        if (at == m_queue.begin() && m_replyStarted && !m_queue.empty()) {
+            ++at;
+        }
+        m_queue.insert(at, std::move(outgoing));
     }
 
     bool writeDue() {

@@ -428,7 +428,7 @@ bool HeadlessToolkit::typeKey(HeadlessTextBox& box, int keyAscii) {
     if (keyAscii == kEnter && !box.isMultiLine()) {
         // A single-line box leaves Enter to the window's default button.
         HeadlessButton* button = box.m_window.defaultButton();
-        if (button != nullptr && button->isVisible() && button->isEnabled()) {
+        if (button != nullptr && button->isShown() && button->isEnabled()) {
             runHandler(button->m_onClicked);
         }
         return *alive;
@@ -437,6 +437,16 @@ bool HeadlessToolkit::typeKey(HeadlessTextBox& box, int keyAscii) {
         return true;
     }
     QString text = box.text();
+    if (box.m_allSelected) {
+        // The typed key replaces the selection; Backspace just deletes it.
+        box.m_allSelected = false;
+        text.clear();
+        if (keyAscii == kBackspace) {
+            box.m_caretAtEnd = true;
+            box.changeText(text);
+            return *alive;
+        }
+    }
     if (keyAscii == kBackspace) {
         text.chop(1);
     } else if (keyAscii == kEnter) {
@@ -469,7 +479,7 @@ bool HeadlessToolkit::pressRoleButton(const std::string& action, const std::stri
         reportError(action + ": window " + window + " has no button for that key");
         return false;
     }
-    if (!button->isVisible() || !button->isEnabled()) {
+    if (!button->isShown() || !button->isEnabled()) {
         reportError(action + ": " + controlPath(window, button->name()) + " is hidden or disabled");
         return false;
     }
@@ -517,7 +527,7 @@ bool HeadlessToolkit::mouseMove(const std::string& window, const std::string& co
         return false;
     }
     HeadlessControl* over = target->control(control);
-    if (over == nullptr || !over->widget().isVisible()) {
+    if (over == nullptr || !over->isShown()) {
         reportError("move the mouse over: " + controlPath(window, control) +
                     (over == nullptr ? " does not exist" : " is hidden"));
         return false;
@@ -608,7 +618,7 @@ HeadlessControl* HeadlessToolkit::usableControl(const std::string& action,
     std::string why;
     if (control == nullptr) {
         why = " does not exist";
-    } else if (!control->widget().isVisible()) {
+    } else if (!control->isShown()) {
         why = " is hidden";
     } else if (!control->widget().isEnabled()) {
         why = " is disabled";

@@ -119,6 +119,8 @@ public:
     bool isQuitting() const override { return m_exitCode.has_value(); }
     // The base date and time plus the virtual time.
     QDateTime currentDateTime() const override;
+    // The virtual time.
+    ui::Millis monotonicTime() const override { return m_clock.now(); }
 
     VirtualClock& clock() { return m_clock; }
 

@@ -19,6 +19,10 @@ void runHandler(const std::function<void()>& handler) {
 
 // --- controls ---
 
+bool HeadlessControl::isShown() const {
+    return widget().isVisible() && m_container.isShown();
+}
+
 void HeadlessOptionButton::setChecked(bool checked) {
     m_checked = checked;
     if (!checked) {
@@ -103,19 +107,28 @@ void HeadlessScrollBar::setValue(int value) {
 
 // --- containers ---
 
-HeadlessContainer::HeadlessContainer(HeadlessWindow& window, ui::Direction direction, ui::Cell cell,
+HeadlessContainer::HeadlessContainer(HeadlessWindow& window, HeadlessContainer* parent,
+                                     ui::Direction direction, ui::Cell cell,
                                      std::optional<QString> caption)
-    : m_window(window), m_direction(direction), m_cell(cell), m_caption(std::move(caption)) {}
+    : m_window(window),
+      m_parent(parent),
+      m_direction(direction),
+      m_cell(cell),
+      m_caption(std::move(caption)) {}
+
+bool HeadlessContainer::isShown() const {
+    return m_visible && (m_parent == nullptr || m_parent->isShown());
+}
 
 ui::Container& HeadlessContainer::addContainer(ui::Direction direction, ui::Cell cell) {
     return *m_containers.emplace_back(
-        std::make_unique<HeadlessContainer>(m_window, direction, cell, std::nullopt));
+        std::make_unique<HeadlessContainer>(m_window, this, direction, cell, std::nullopt));
 }
 
 ui::Container& HeadlessContainer::addGroup(const QString& caption, ui::Direction direction,
                                            ui::Cell cell) {
     return *m_containers.emplace_back(
-        std::make_unique<HeadlessContainer>(m_window, direction, cell, caption));
+        std::make_unique<HeadlessContainer>(m_window, this, direction, cell, caption));
 }
 
 template <class Control, class... Args>
@@ -241,7 +254,7 @@ HeadlessWindow::HeadlessWindow(HeadlessToolkit& toolkit, std::string name, ui::W
       m_name(std::move(name)),
       m_kind(kind),
       m_parentName(std::move(parentName)),
-      m_content(*this, ui::Direction::Column, {}, std::nullopt) {
+      m_content(*this, nullptr, ui::Direction::Column, {}, std::nullopt) {
     m_toolkit->windowCreated(*this);
 }
 

@@ -43,6 +43,8 @@ public:
 
     HeadlessWindow& window() const { return m_window; }
     HeadlessContainer& container() const { return m_container; }
+    // Visible itself and in every container around it: what the operator can see.
+    bool isShown() const;
     // Unset until the logic sets one.
     const std::optional<ui::Color>& backgroundColor() const { return m_backgroundColor; }
     const ui::Font& font() const { return m_font; }
@@ -250,11 +252,11 @@ private:
 
     bool m_multiLine;
     QString m_text;
+    bool m_allSelected = false;
     bool m_locked = false;
     int m_maxLength = 0;
     ui::Align m_alignment = ui::Align::Left;
     bool m_caretAtEnd = false;
-    bool m_allSelected = false;
     ui::KeyFilter m_keyFilter;
     std::function<void()> m_onDoubleClick;
     std::function<void()> m_onChanged;
@@ -296,8 +298,9 @@ private:
 class HeadlessContainer final : public ui::Container {
 public:
     // caption: set for a group (possibly empty: a plain frame), unset for a bare container.
-    HeadlessContainer(HeadlessWindow& window, ui::Direction direction, ui::Cell cell,
-                      std::optional<QString> caption);
+    // parent: the container this one is in, null for a window's content.
+    HeadlessContainer(HeadlessWindow& window, HeadlessContainer* parent, ui::Direction direction,
+                      ui::Cell cell, std::optional<QString> caption);
 
     ui::Container& addContainer(ui::Direction direction, ui::Cell cell) override;
     ui::Container& addGroup(const QString& caption, ui::Direction direction,
@@ -314,7 +317,11 @@ public:
                             ui::Cell cell) override;
     void addStretch() override {}
     void setSpacing(int) override {}
+    void setVisible(bool visible) override { m_visible = visible; }
+    bool isVisible() const override { return m_visible; }
 
+    // Visible itself and in every container around it.
+    bool isShown() const;
     ui::Direction direction() const { return m_direction; }
     const ui::Cell& cell() const { return m_cell; }
     const std::optional<QString>& caption() const { return m_caption; }
@@ -326,6 +333,8 @@ private:
     Control& add(const std::string& name, Args&&... args);
 
     HeadlessWindow& m_window;
+    HeadlessContainer* m_parent;
+    bool m_visible = true;
     ui::Direction m_direction;
     ui::Cell m_cell;
     std::optional<QString> m_caption;

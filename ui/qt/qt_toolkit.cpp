@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 // Resources in a static library are registered only when asked for by name, from outside any
 // namespace.
@@ -207,6 +208,11 @@ bool QtToolkit::isQuitting() const {
 
 QDateTime QtToolkit::currentDateTime() const {
     return QDateTime::currentDateTime();
+}
+
+ui::Millis QtToolkit::monotonicTime() const {
+    return std::chrono::duration_cast<ui::Millis>(
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
 int QtToolkit::exitCode() const {

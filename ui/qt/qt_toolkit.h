@@ -37,6 +37,7 @@ public:
     void quit(int exitCode) override;
     bool isQuitting() const override;
     QDateTime currentDateTime() const override;
+    ui::Millis monotonicTime() const override;
 
     // The code given to quit(); for a quit that comes before the main event loop runs.
     int exitCode() const;

@@ -143,6 +143,14 @@ void QtContainer::setSpacing(int pixels) {
     layout()->setSpacing(pixels);
 }
 
+void QtContainer::setVisible(bool visible) {
+    m_widget->setVisible(visible);
+}
+
+bool QtContainer::isVisible() const {
+    return !m_widget->isHidden();
+}
+
 // --- QtAction ---
 
 QtAction::QtAction(const Scope& scope, std::string name, QAction* action)

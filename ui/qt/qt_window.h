@@ -42,6 +42,8 @@ public:
                             ui::Cell cell) override;
     void addStretch() override;
     void setSpacing(int pixels) override;
+    void setVisible(bool visible) override;
+    bool isVisible() const override;
 
     QWidget* widget() const { return m_widget; }
     QLayout* layout() const;

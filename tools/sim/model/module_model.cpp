@@ -159,11 +159,23 @@ bool ModuleModel::lineMatches() const {
 }
 
 QByteArray ModuleModel::feed(const QByteArray& written) {
+    QByteArray reply;
+    // Echoed bytes stand where the data stood among the frames.
+    take(written, reply, reply);
+    return reply;
+}
+
+QByteArray ModuleModel::feed(const QByteArray& written, QByteArray& echoed) {
+    QByteArray reply;
+    take(written, reply, echoed);
+    return reply;
+}
+
+void ModuleModel::take(const QByteArray& written, QByteArray& reply, QByteArray& echoed) {
     if (m_silent) {
-        return {};
+        return;
     }
     m_pending += written;
-    QByteArray reply;
     while (!m_pending.isEmpty()) {
         // Bytes sent in a format the module does not listen at arrive as garbage. This is
         // checked per frame because a speed or data-bits change takes effect at once, and the
@@ -186,13 +198,12 @@ QByteArray ModuleModel::feed(const QByteArray& written) {
             // Not the start of a frame: plain data for the radio link. Resynchronise on the
             // next byte, which may be a lead byte.
             if (m_echoData && m_state.mode == Mode::Active) {
-                reply += m_pending[0];
+                echoed += m_pending[0];
             }
             used = 1;
         }
         m_pending.remove(0, used);
     }
-    return reply;
 }
 
 ModuleModel::Parse ModuleModel::takeCommand(int& used, QByteArray& reply) {

@@ -58,6 +58,9 @@ public:
     // Takes bytes as the host wrote them, in any split, and returns the module's answer to
     // every frame they complete. A partial frame waits for the rest in the next call.
     QByteArray feed(const QByteArray& written);
+    // The same, with the plain data echoed (setEchoData) put into `echoed` instead of the
+    // answer, for a caller that sends it back later than the answers.
+    QByteArray feed(const QByteArray& written, QByteArray& echoed);
 
     // The line settings the host is using now. Until told, the model assumes they match.
     void setLineSettings(const LineSettings& settings) { m_line = settings; }
@@ -84,6 +87,7 @@ private:
     enum class Parse { Incomplete, Invalid, Done };
 
     bool lineMatches() const;
+    void take(const QByteArray& written, QByteArray& reply, QByteArray& echoed);
     Parse takeCommand(int& used, QByteArray& reply);
     Parse takePassiveRequest(int& used, QByteArray& reply);
     QByteArray passiveReplyHead() const;

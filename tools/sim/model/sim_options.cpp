@@ -70,7 +70,10 @@ QString simUsage() {
         "Behaviour:\n"
         "  --any-settings           answer whatever speed and parity the console uses\n"
         "  --silent                 never answer: as if no module were attached\n"
-        "  --echo                   in active mode, send plain data straight back\n"
+        "  --echo                   in active mode, send plain data back, as a far station\n"
+        "                           looping it would\n"
+        "  --echo-delay MS          echoed data comes back MS milliseconds after it arrived "
+        "(100)\n"
         "  --delay MS               answer MS milliseconds after a frame arrives\n"
         "  --noise RATE             send RATE random bytes per second on average\n"
         "  --verbose                log frames and settings to stderr\n"
@@ -87,7 +90,7 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
     };
     for (const char* name : {"device", "link", "mode", "address", "freq", "speed", "work-form",
-                             "station", "version", "only-at", "delay", "noise"}) {
+                             "station", "version", "only-at", "delay", "echo-delay", "noise"}) {
         valued(name);
     }
     for (const char* name : {"pty", "exit-on-stdin-eof", "nine-bit", "any-settings", "silent",
@@ -173,6 +176,12 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
                  bool ok = false;
                  options.delayMs = v.toInt(&ok);
                  return ok && options.delayMs >= 0;
+             }},
+            {"echo-delay",
+             [&](const QString& v) {
+                 bool ok = false;
+                 options.echoDelayMs = v.toInt(&ok);
+                 return ok && options.echoDelayMs >= 0;
              }},
             {"noise",
              [&](const QString& v) {

@@ -17,6 +17,9 @@ struct SimOptions {
     bool anySettings = false;
     bool silent = false;
     bool echoData = false;
+    // Echoed data comes back this long after it arrived, as from a station at the far end of
+    // the radio link; the answers to frames keep delayMs.
+    int echoDelayMs = 100;
     int delayMs = 0;
     double noisePerSecond = 0;
     bool verbose = false;

@@ -1,0 +1,353 @@
+#include "datatests/continuous_send.h"
+
+#include "core/main_window.h"
+#include "core/serial_link.h"
+#include "core/shared_state.h"
+#include "core/texts.h"
+#include "core/timings.h"
+#include "core/work_files.h"
+#include "datatests/continuous_send_texts.h"
+#include "datatests/data_files.h"
+#include "datatests/passive_frame.h"
+#include "ui/toolkit.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace kcon::datatests {
+
+namespace {
+
+namespace t = continuous_texts;
+using ui::Direction;
+
+// What the platform's timers take: 0 would never tick, more does not fit their interval.
+constexpr double kMinInterval = 1;
+constexpr double kMaxInterval = 65535;
+// "9999" fits; the counter itself goes to kMaxSendCount.
+constexpr int kCountBoxLength = 4;
+constexpr int kPortSettingsWidth = 160;
+
+struct Refusal {
+    QString text;
+    QString title;
+};
+
+// Why the chosen data cannot go out as a block in this mode; nullopt when it can.
+std::optional<Refusal> refusalFor(bool userData, const QString& userDataProblem,
+                                  const QByteArray& userBytes, WorkingMode mode) {
+    if (!userData) {
+        return std::nullopt;
+    }
+    if (!userDataProblem.isEmpty()) {
+        return Refusal{userDataProblem, core::texts::kTitleWarning};
+    }
+    if (userBytes.isEmpty()) {
+        return Refusal{t::kNoUserData, core::texts::kTitleHint};
+    }
+    if (mode == WorkingMode::Passive && userBytes.size() > kMaxPassiveDataBytes) {
+        return Refusal{t::kUserDataTooLong.arg(userBytes.size()), core::texts::kTitleHint};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+double leadingNumber(QStringView text) {
+    qsizetype at = 0;
+    while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) {
+        ++at;
+    }
+    QString number;
+    if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) {
+        number += text[at++];
+    }
+    bool digits = false;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (c >= u'0' && c <= u'9') {
+            digits = true;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        number += c;
+    }
+    if (!digits) {
+        return 0;
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? value : 0;
+}
+
+ContinuousSend::ContinuousSend(ui::Toolkit& toolkit, core::SharedState& state,
+                               core::SerialLink& link, core::MainWindow& main,
+                               const core::WorkFiles& files, std::function<void()> closed)
+    : m_toolkit(toolkit),
+      m_state(state),
+      m_link(link),
+      m_main(main),
+      m_files(files),
+      m_closed(std::move(closed)),
+      m_window(toolkit.createWindow("dataset", ui::WindowKind::Dialog, &main.window())) {
+    buildView();
+    // Named after the window: the main window has its own Timer1 and Timer2.
+    Timer1 = toolkit.createTimer("dataset.Timer1");
+    Timer2 = toolkit.createTimer("dataset.Timer2");
+    Timer2->setInterval(core::timings::kContinuousClose);
+    Timer1->onTick([this] { Timer1_Timer(); });
+    Timer2->onTick([this] { Timer2_Timer(); });
+}
+
+ContinuousSend::~ContinuousSend() = default;
+
+void ContinuousSend::buildView() {
+    m_window->setCaption(t::kCaption);
+    ui::Container& content = m_window->content();
+
+    settingsPanel = &content.addContainer(Direction::Column);
+    ui::Container& groups = settingsPanel->addContainer(Direction::Row);
+    // Option buttons in one group exclude each other; each label beside one selects it.
+    ui::Container& form = groups.addGroup(t::kDataFormGroup, Direction::Grid);
+    Option2 = &form.addOptionButton("Option2", QString(), {0, 0});
+    Label2 = &form.addLabel("Label2", t::kUserData, {0, 1});
+    Option3 = &form.addOptionButton("Option3", QString(), {1, 0});
+    Label3 = &form.addLabel("Label3", t::kStandardData, {1, 1});
+    ui::Container& count = groups.addGroup(t::kCountGroup, Direction::Grid);
+    Option4 = &count.addOptionButton("Option4", QString(), {0, 0});
+    Label4 = &count.addLabel("Label4", t::kUntilStopped, {0, 1, 1, 2});
+    Option5 = &count.addOptionButton("Option5", QString(), {1, 0});
+    Label5 = &count.addLabel("Label5", t::kTimes, {1, 1});
+    Text3 = &count.addTextBox("Text3", false, {1, 2});
+
+    ui::Container& interval = settingsPanel->addContainer(Direction::Row);
+    interval.addLabel("Label10", t::kIntervalCaption);
+    Combo1 = &interval.addComboBox("Combo1");
+    interval.addLabel("Label11", t::kIntervalUnit);
+    interval.addStretch();
+
+    ui::Container& settingsButtons = settingsPanel->addContainer(Direction::Row);
+    settingsButtons.addStretch();
+    Command1 = &settingsButtons.addButton("Command1", core::texts::kOk);
+    Command2 = &settingsButtons.addButton("Command2", core::texts::kCancel);
+
+    progressPanel = &content.addContainer(Direction::Column);
+    ui::Container& progress = progressPanel->addContainer(Direction::Grid);
+    progress.addLabel("Label6", t::kPortSettingsCaption, {0, 0});
+    Label7 = &progress.addLabel("Label7", QString(), {0, 1});
+    progress.addLabel("Label8", t::kSendCountCaption, {1, 0});
+    Label9 = &progress.addLabel("Label9", QString(), {1, 1});
+    for (ui::Label* box : {Label7, Label9}) {
+        box->setBordered(true);
+        box->setAlignment(ui::Align::Center);
+        box->setMinimumWidth(kPortSettingsWidth);
+    }
+    ui::Container& progressButtons = progressPanel->addContainer(Direction::Row);
+    progressButtons.addStretch();
+    Command3 = &progressButtons.addButton("Command3", t::kStop);
+    progressButtons.addStretch();
+
+    for (const QString& item : t::kIntervals) {
+        Combo1->addItem(item);
+    }
+    Combo1->setEditable(true);
+    Text3->setMaxLength(kCountBoxLength);
+
+    const auto select = [](ui::OptionButton* option, std::function<void()> then = {}) {
+        return [option, then = std::move(then)] {
+            option->setChecked(true);
+            if (then) {
+                then();
+            }
+        };
+    };
+    Option4->onClicked([this] { Option4_Click(); });
+    Option5->onClicked([this] { Option5_Click(); });
+    Label2->onClicked(select(Option2));
+    Label3->onClicked(select(Option3));
+    Label4->onClicked(select(Option4, [this] { Option4_Click(); }));
+    Label5->onClicked(select(Option5, [this] { Option5_Click(); }));
+    Command1->onClicked([this] { Command1_Click(); });
+    Command2->onClicked([this] { Command2_Click(); });
+    Command3->onClicked([this] { Command3_Click(); });
+}
+
+void ContinuousSend::load() {
+    const QString& standard = m_state.standlen == 1   ? m_state.stand48
+                              : m_state.standlen == 2 ? m_state.stand192
+                                                      : m_state.stand20;
+    m_standardBytes = lineReadBytes(standard);
+    readUserData();
+    m_stopFlag = false;
+    showSettingsView();
+    m_window->showModal();
+}
+
+void ContinuousSend::readUserData() {
+    core::FileRead read = m_files.read(kUserDataFile);
+    if (read.missing()) {
+        const QString failure = createDefaultUserData(m_toolkit, m_files);
+        if (!failure.isEmpty()) {
+            m_toolkit.messageBox(failure, core::texts::kTitleWarning);
+            // The operator has just been told the data is 00H,11H; it is, for this opening.
+            m_userBytes = lineReadBytes(QString(kDefaultUserData));
+            return;
+        }
+        read = m_files.read(kUserDataFile);
+    }
+    if (!read.ok()) {
+        // The window opens all the same: standard data can still be sent.
+        m_userDataProblem = core::readFailureMessage(m_files, kUserDataFile, read);
+        m_toolkit.messageBox(m_userDataProblem, core::texts::kTitleWarning);
+        return;
+    }
+    m_userBytes = lineReadBytes(lineRead(read.bytes));
+}
+
+void ContinuousSend::showSettingsView() {
+    Option3->setChecked(true);
+    Option4->setChecked(true);
+    Text3->setText(t::kDefaultTimes);
+    Option4_Click();
+    Combo1->setText(t::kDefaultInterval);
+    progressPanel->setVisible(false);
+    settingsPanel->setVisible(true);
+    m_window->setDefaultButton(*Command1);
+    m_window->setCancelButton(*Command2);
+}
+
+void ContinuousSend::showProgressView() {
+    settingsPanel->setVisible(false);
+    progressPanel->setVisible(true);
+    // 停止 is the only button left: Enter and Esc both press it, never the hidden 确定 or 取消.
+    m_window->setDefaultButton(*Command3);
+    m_window->setCancelButton(*Command3);
+}
+
+void ContinuousSend::Option5_Click() {
+    Text3->setEnabled(true);
+    Text3->setBackgroundColor(ui::colors::white);
+    Text3->setFocus();
+    Text3->selectAll();
+}
+
+void ContinuousSend::Option4_Click() {
+    Text3->setEnabled(false);
+    Text3->setBackgroundColor(ui::colors::grey);
+}
+
+void ContinuousSend::Command1_Click() {
+    const double interval = std::round(leadingNumber(Combo1->text()));
+    if (!(interval >= kMinInterval && interval <= kMaxInterval)) {
+        m_toolkit.messageBox(t::kIntervalRefused.arg(Combo1->text()), core::texts::kTitleHint);
+        return;
+    }
+    if (const auto refused = refusalFor(Option2->isChecked(), m_userDataProblem, m_userBytes,
+                                        workingMode(m_main.Label31->text()))) {
+        m_toolkit.messageBox(refused->text, refused->title);
+        return;
+    }
+    m_sendCount = 0;
+    m_window->setCaption(t::kSendingCaption);
+    showProgressView();
+    Label7->setText(t::kPortSettings.arg(m_state.portnum, m_state.comrate));
+    Label9->setText(QString());
+    m_link.setDtr(false);
+    m_interval = ui::Millis(static_cast<int>(interval));
+    m_start = m_toolkit.monotonicTime();
+    m_slot = 0;
+    Timer1->setInterval(m_interval);
+    Timer1->start();
+}
+
+void ContinuousSend::Command2_Click() {
+    close();
+}
+
+void ContinuousSend::Command3_Click() {
+    m_stopFlag = true;
+    // Stopped means no further block, however short the interval.
+    Timer1->stop();
+    Timer2->start();
+}
+
+void ContinuousSend::Timer1_Timer() {
+    const WorkingMode mode = workingMode(m_main.Label31->text());
+    // The mode field may have changed since 确定.
+    if (const auto refused =
+            refusalFor(Option2->isChecked(), m_userDataProblem, m_userBytes, mode)) {
+        stopWith(refused->text, refused->title);
+        return;
+    }
+    const QByteArray& block = Option2->isChecked() ? m_userBytes : m_standardBytes;
+    switch (mode) {
+        case WorkingMode::Active:
+            m_link.write(block);
+            break;
+        case WorkingMode::Passive:
+            m_link.write(passiveWriteHeader(m_main.Label11->text(), int(block.size())));
+            m_link.write(block);
+            m_link.write(QByteArray(1, kPassiveEnd));
+            break;
+        case WorkingMode::Neither:
+            break;
+    }
+    ++m_sendCount;
+    Label9->setText(QString::number(m_sendCount));
+
+    const bool complete =
+        Option4->isChecked() ? m_stopFlag : leadingNumber(Text3->text()) <= m_sendCount;
+    if (complete) {
+        // No block after the last one, even at an interval shorter than the close timer's.
+        Timer1->stop();
+        Timer2->start();
+    } else if (m_sendCount >= kMaxSendCount) {
+        stopWith(t::kCountLimitReached.arg(kMaxSendCount), core::texts::kTitleHint);
+    } else {
+        keepToSchedule();
+    }
+}
+
+// Block n keeps to its slot at n x interval from 确定. A timer re-armed from each tick would
+// carry every late tick (a busy machine, a long handler) into all later blocks; and blocks
+// missed while the loop was held are skipped, never sent in a burst to catch up.
+void ContinuousSend::keepToSchedule() {
+    const ui::Millis now = m_toolkit.monotonicTime();
+    ++m_slot;
+    ui::Millis next = m_start + (m_slot + 1) * m_interval;
+    if (next <= now) {
+        m_slot = (now - m_start) / m_interval;
+        next = m_start + (m_slot + 1) * m_interval;
+    }
+    Timer1->setInterval(next - now);
+}
+
+void ContinuousSend::stopWith(const QString& message, const QString& title) {
+    // Stopped first: no block may go out while the message waits for the operator.
+    Timer1->stop();
+    m_toolkit.messageBox(message, title);
+    Timer2->start();
+}
+
+void ContinuousSend::Timer2_Timer() {
+    Timer2->stop();
+    m_link.setDtr(true);
+    close();
+}
+
+void ContinuousSend::close() {
+    Timer1->stop();
+    Timer2->stop();
+    m_window->hide();
+    // A copy: the handler may destroy this object, and the function with it.
+    const auto closed = m_closed;
+    if (closed) {
+        closed();
+    }
+}
+
+}  // namespace kcon::datatests

@@ -1,0 +1,49 @@
+#pragma once
+
+// Every text of the continuous-send window `dataset`.
+
+#include <QString>
+
+#include <array>
+
+namespace kcon::datatests::continuous_texts {
+
+inline const QString kCaption = QStringLiteral("连发数据设置");
+inline const QString kSendingCaption = QStringLiteral("正在发送数据...........");
+
+// Settings view.
+inline const QString kDataFormGroup = QStringLiteral("数据形式");
+inline const QString kUserData = QStringLiteral("用户数据");
+inline const QString kStandardData = QStringLiteral("标准数据");
+inline const QString kCountGroup = QStringLiteral("传输次数");
+inline const QString kUntilStopped = QStringLiteral("直到被用户中断");
+inline const QString kTimes = QStringLiteral("发射次数");
+inline const QString kDefaultTimes = QStringLiteral("100");
+inline const QString kIntervalCaption = QStringLiteral("时间间隔");
+inline const QString kIntervalUnit = QStringLiteral("毫秒");
+inline const std::array<QString, 11> kIntervals = {
+    QStringLiteral("500"),  QStringLiteral("600"),  QStringLiteral("700"),  QStringLiteral("800"),
+    QStringLiteral("1000"), QStringLiteral("1200"), QStringLiteral("1500"), QStringLiteral("1700"),
+    QStringLiteral("2000"), QStringLiteral("2500"), QStringLiteral("3000")};
+inline const QString kDefaultInterval = QStringLiteral("700");
+
+// Progress view.
+inline const QString kPortSettingsCaption = QStringLiteral("串口设置");
+inline const QString kSendCountCaption = QStringLiteral("发送次数");
+inline const QString kStop = QStringLiteral("停止");
+// Port number, then speed: "COM1,9600Bps".
+inline const QString kPortSettings = QStringLiteral("COM%1,%2Bps");
+
+// Refusals at 确定 (the window stays in its settings view) and the end of an over-long run.
+inline const QString kIntervalRefused =
+    QStringLiteral("时间间隔“%1”无效：请输入 1 到 65535 之间的毫秒数！");
+inline const QString kNoUserData =
+    QStringLiteral("用户数据文件中没有数据，请先建立用户数据，或选择标准数据！");
+// %1: the number of user data bytes.
+inline const QString kUserDataTooLong = QStringLiteral(
+    "被动模式下每帧最多只能发送 255 字节，用户数据有 %1 字节，无法发送！\r\r"
+    "请减少用户数据，或选择标准数据。");
+// %1: the highest send count.
+inline const QString kCountLimitReached = QStringLiteral("发送次数已达到上限 %1 次，发送结束。");
+
+}  // namespace kcon::datatests::continuous_texts

@@ -1,0 +1,465 @@
+// The continuous-send window: the blocks it writes (count, interval, framing, DTR), how it
+// stops, and what it refuses.
+
+#include "datatests/continuous_send.h"
+#include "datatests/continuous_send_texts.h"
+#include "datatests/data_files.h"
+#include "datatests/data_files_texts.h"
+
+#include "core/hex_text.h"
+#include "core/texts.h"
+#include "core/work_files.h"
+#include "tests/logic/console_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace kcon::testing {
+namespace {
+
+namespace t = datatests::continuous_texts;
+using Millis = std::chrono::milliseconds;
+using Writes = std::vector<std::pair<Millis, QByteArray>>;
+
+const QByteArray kStandard20 = hexBytes("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12");
+
+// The console against a simulated module at the set-up dialog's defaults (1200 bit/s,
+// eight-bit), its status panel read through, and the writes so far forgotten.
+struct Dataset : ConsoleFixture {
+    explicit Dataset(sim::Mode mode = sim::Mode::Active, bool userDataFile = true) {
+        if (userDataFile) {
+            setUserData("00:11:");
+        }
+        sim::ModuleState module;
+        module.speedCode = sim::codeForBaud(1200);
+        module.mode = mode;
+        attachModule(module);
+        start();
+        EXPECT_TRUE(toolkit.click("canshuset", "Command1"));
+        clock.advance(6s);
+        EXPECT_EQ(mainText("Label31"),
+                  mode == sim::Mode::Active ? core::texts::kModeActive : core::texts::kModePassive);
+        port.clearWrites();
+        toolkit.clearMessages();
+    }
+
+    void setUserData(const QByteArray& line) {
+        ASSERT_TRUE(console.files().writeLine(datatests::kUserDataFile, line).isEmpty());
+    }
+    bool open() { return toolkit.click("main", "Command13"); }
+    bool shown() {
+        const auto* window = toolkit.window("dataset");
+        return window != nullptr && window->isShown();
+    }
+    // Chooses 发射次数 and types the count over the selected default.
+    void times(const QString& count) {
+        EXPECT_TRUE(toolkit.click("dataset", "Option5"));
+        EXPECT_TRUE(toolkit.type("dataset", "Text3", count));
+    }
+    void interval(const QString& text) { toolkit.comboBox("dataset", "Combo1")->setText(text); }
+    // 确定; returns its time.
+    Millis ok() {
+        const Millis at = clock.now();
+        EXPECT_TRUE(toolkit.click("dataset", "Command1"));
+        return at;
+    }
+    QString datasetText(const std::string& label) {
+        const auto* found = toolkit.label("dataset", label);
+        return found != nullptr ? found->text() : QStringLiteral("<closed>");
+    }
+    // Writes since `from`, relative to it.
+    Writes writesSince(Millis from) const {
+        Writes out;
+        for (const auto& write : port.writes()) {
+            if (write.time >= from) {
+                out.emplace_back(write.time - from, write.bytes);
+            }
+        }
+        return out;
+    }
+};
+
+TEST(ContinuousSend, DefaultsSendTheStandardBlockEvery700msUntilStopped) {
+    Dataset f;
+    f.module->setEchoData(true);
+    ASSERT_TRUE(f.open());
+    auto* window = f.toolkit.window("dataset");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isModal());
+    EXPECT_EQ(window->caption(), t::kCaption);
+    EXPECT_TRUE(f.toolkit.optionButton("dataset", "Option3")->isChecked());
+    EXPECT_TRUE(f.toolkit.optionButton("dataset", "Option4")->isChecked());
+    auto* count = f.toolkit.textBox("dataset", "Text3");
+    EXPECT_EQ(count->text(), "100");
+    EXPECT_FALSE(count->isEnabled());
+    EXPECT_EQ(count->backgroundColor(), ui::colors::grey);
+    EXPECT_EQ(f.toolkit.comboBox("dataset", "Combo1")->text(), "700");
+    EXPECT_TRUE(f.toolkit.comboBox("dataset", "Combo1")->isEditable());
+    EXPECT_FALSE(f.toolkit.label("dataset", "Label9")->isShown());
+
+    const Millis start = f.ok();
+    EXPECT_EQ(window->caption(), t::kSendingCaption);
+    EXPECT_FALSE(f.toolkit.button("dataset", "Command1")->isShown());
+    EXPECT_EQ(f.datasetText("Label7"), "COM1,1200Bps");
+    EXPECT_EQ(f.datasetText("Label9"), "");
+    EXPECT_FALSE(f.port.dtr());
+
+    f.clock.advance(3 * 700ms + 300ms);
+    EXPECT_EQ(f.writesSince(start),
+              (Writes{{700ms, kStandard20}, {1400ms, kStandard20}, {2100ms, kStandard20}}));
+    for (const auto& write : f.port.writes()) {
+        EXPECT_FALSE(write.dtr);
+    }
+    EXPECT_EQ(f.datasetText("Label9"), "3");
+
+    // The main window takes no input meanwhile, but shows what comes back.
+    EXPECT_EQ(f.toolkit.textBox("main", "Text3")->text().count(QStringLiteral("00:01:02:")), 3);
+    f.toolkit.onError([](const std::string&) {});
+    EXPECT_FALSE(f.toolkit.mouseMove("main", "Text3"));
+    f.toolkit.clearErrors();
+    f.toolkit.onError([](const std::string& error) { ADD_FAILURE() << error; });
+
+    const Millis stop = f.clock.now();
+    ASSERT_TRUE(f.toolkit.click("dataset", "Command3"));
+    f.clock.advance(49ms);
+    EXPECT_TRUE(f.shown());
+    EXPECT_FALSE(f.port.dtr());
+    f.clock.advance(1ms);
+    EXPECT_EQ(f.toolkit.window("dataset"), nullptr);
+    EXPECT_TRUE(f.port.dtr());
+    EXPECT_EQ(f.port.dtrHistory().back().time, stop + 50ms);
+    f.clock.advance(3s);
+    EXPECT_EQ(f.writesSince(stop), Writes{});
+    EXPECT_TRUE(f.toolkit.mouseMove("main", "Text3"));
+}
+
+TEST(ContinuousSend, PassiveModeSendsCountedWriteFramesThenCloses) {
+    Dataset f(sim::Mode::Passive);
+    ASSERT_EQ(f.mainText("Label11"), "30:41:");
+    ASSERT_TRUE(f.open());
+    f.times("3");
+    EXPECT_EQ(f.toolkit.textBox("dataset", "Text3")->text(), "3");  // typed over the selection
+    const Millis start = f.ok();
+    f.clock.advance(3 * 700ms + 49ms);
+    Writes expected;
+    for (const Millis at : {700ms, 1400ms, 2100ms}) {
+        expected.insert(
+            expected.end(),
+            {{at, hexBytes("24 30 41 57 13")}, {at, kStandard20}, {at, hexBytes("0D")}});
+    }
+    EXPECT_EQ(f.writesSince(start), expected);
+    EXPECT_TRUE(f.shown());
+    f.clock.advance(1ms);
+    EXPECT_FALSE(f.shown());
+    EXPECT_TRUE(f.port.dtr());
+    f.clock.advance(2s);
+    EXPECT_EQ(f.writesSince(start).size(), expected.size());
+    // The module kept the block in its memory.
+    EXPECT_EQ(f.module->state().stored, kStandard20);
+}
+
+TEST(ContinuousSend, CountBoxReadsTheNumberAtItsStart) {
+    const std::pair<const char*, int> cases[] = {
+        {"2", 2}, {"0", 1}, {"abc", 1}, {"-5", 1}, {"2x", 2}, {"1.5", 2}, {"9999", 9999},
+    };
+    for (const auto& [text, blocks] : cases) {
+        SCOPED_TRACE(text);
+        Dataset f;
+        ASSERT_TRUE(f.open());
+        f.times(QString::fromUtf8(text));
+        f.interval(QStringLiteral("500"));
+        const Millis start = f.ok();
+        f.clock.advance(500ms * blocks);
+        EXPECT_EQ(f.datasetText("Label9"), QString::number(blocks));
+        f.clock.advance(1s);
+        EXPECT_FALSE(f.shown());
+        EXPECT_EQ(f.writesSince(start).size(), std::size_t(blocks));
+    }
+}
+
+TEST(ContinuousSend, IntervalBoxTakesTheWholeMillisecondsAtItsStart) {
+    const std::pair<const char*, Millis> accepted[] = {
+        {"500", 500ms}, {"1200毫秒", 1200ms}, {" 800", 800ms}, {"0.6", 1ms}, {"65535", 65535ms},
+    };
+    for (const auto& [text, interval] : accepted) {
+        SCOPED_TRACE(text);
+        Dataset f;
+        ASSERT_TRUE(f.open());
+        f.times("2");
+        f.interval(QString::fromUtf8(text));
+        const Millis start = f.ok();
+        f.clock.advance(2 * interval + 10ms);
+        EXPECT_EQ(f.writesSince(start),
+                  (Writes{{interval, kStandard20}, {2 * interval, kStandard20}}));
+    }
+}
+
+TEST(ContinuousSend, IntervalsNoTimerCanKeepAreRefusedInTheSettingsView) {
+    for (const char* text : {"0", "0.4", "abc", "", "-500", "65536", "100000"}) {
+        SCOPED_TRACE(text);
+        Dataset f;
+        ASSERT_TRUE(f.open());
+        const bool dtr = f.port.dtr();
+        f.interval(QString::fromUtf8(text));
+        f.ok();
+        ASSERT_EQ(f.toolkit.messages().size(), 1u);
+        EXPECT_EQ(f.toolkit.messages()[0].text, t::kIntervalRefused.arg(QString::fromUtf8(text)));
+        EXPECT_EQ(f.toolkit.messages()[0].title, core::texts::kTitleHint);
+        EXPECT_EQ(f.toolkit.window("dataset")->caption(), t::kCaption);
+        EXPECT_TRUE(f.toolkit.button("dataset", "Command1")->isShown());
+        EXPECT_EQ(f.port.dtr(), dtr);
+        f.clock.advance(10s);
+        EXPECT_TRUE(f.port.writes().empty());
+        // Corrected, it starts.
+        f.interval(QStringLiteral("500"));
+        f.ok();
+        f.clock.advance(500ms);
+        EXPECT_EQ(f.port.writes().size(), 1u);
+    }
+}
+
+TEST(ContinuousSend, UserDataBlocksAndWhatCannotBeSent) {
+    const QByteArray bytes255 = QByteArray(255, '\x5A');
+    const QByteArray bytes256 = QByteArray(256, '\x5A');
+    struct Case {
+        const char* name;
+        sim::Mode mode;
+        QByteArray line;
+        Writes block;     // the writes of one block, all at 700 ms
+        QString refusal;  // or the message at 确定
+    };
+    const Case cases[] = {
+        {"active", sim::Mode::Active, "00:11:", {{700ms, hexBytes("00 11")}}, {}},
+        {"passive",
+         sim::Mode::Passive,
+         "00:11:",
+         {{700ms, hexBytes("24 30 41 57 02")}, {700ms, hexBytes("00 11")}, {700ms, "\r"}},
+         {}},
+        {"passive, 255 bytes",
+         sim::Mode::Passive,
+         core::toHexColon(bytes255).toLatin1(),
+         {{700ms, hexBytes("24 30 41 57 FF")}, {700ms, bytes255}, {700ms, "\r"}},
+         {}},
+        {"active, 256 bytes",
+         sim::Mode::Active,
+         core::toHexColon(bytes256).toLatin1(),
+         {{700ms, bytes256}},
+         {}},
+        {"passive, 256 bytes",
+         sim::Mode::Passive,
+         core::toHexColon(bytes256).toLatin1(),
+         {},
+         t::kUserDataTooLong.arg(256)},
+        {"empty", sim::Mode::Active, "", {}, t::kNoUserData},
+        {"only junk under three characters", sim::Mode::Active, "0", {}, t::kNoUserData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dataset f(c.mode);
+        f.setUserData(c.line);
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.toolkit.click("dataset", "Label2"));  // the label selects its option
+        EXPECT_TRUE(f.toolkit.optionButton("dataset", "Option2")->isChecked());
+        f.times("1");
+        const Millis start = f.ok();
+        f.clock.advance(1s);
+        EXPECT_EQ(f.writesSince(start), c.block);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(f.toolkit.messages().empty());
+            EXPECT_FALSE(f.shown());
+        } else {
+            ASSERT_EQ(f.toolkit.messages().size(), 1u);
+            EXPECT_EQ(f.toolkit.messages()[0].text, c.refusal);
+            EXPECT_TRUE(f.toolkit.button("dataset", "Command1")->isShown());
+            // Standard data still goes.
+            ASSERT_TRUE(f.toolkit.click("dataset", "Label3"));
+            f.ok();
+            f.clock.advance(1s);
+            EXPECT_FALSE(f.writesSince(start).empty());
+        }
+    }
+}
+
+TEST(ContinuousSend, ModeTurningPassiveMidRunStopsAnOverlongUserBlockWithAMessage) {
+    Dataset f;
+    f.setUserData(core::toHexColon(QByteArray(300, '\x01')).toLatin1());
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.toolkit.click("dataset", "Option2"));
+    const Millis start = f.ok();
+    f.clock.advance(700ms);
+    f.console.mainWindow().Label31->setText(core::texts::kModePassive);
+    f.clock.advance(700ms);
+    EXPECT_EQ(f.writesSince(start).size(), 1u);
+    ASSERT_EQ(f.toolkit.messages().size(), 1u);
+    EXPECT_EQ(f.toolkit.messages()[0].text, t::kUserDataTooLong.arg(300));
+    f.clock.advance(50ms);
+    EXPECT_FALSE(f.shown());
+    EXPECT_TRUE(f.port.dtr());
+    f.clock.advance(5s);
+    EXPECT_EQ(f.writesSince(start).size(), 1u);
+}
+
+TEST(ContinuousSend, NoUserDataFileCreatesTheDefaultFirst) {
+    Dataset f(sim::Mode::Active, false);
+    ASSERT_FALSE(QFile::exists(f.console.files().path(datatests::kUserDataFile)));
+    ASSERT_TRUE(f.open());
+    ASSERT_EQ(f.toolkit.messages().size(), 1u);
+    EXPECT_EQ(f.toolkit.messages()[0].text, datatests::data_texts::kDefaultUserDataNotice);
+    EXPECT_EQ(f.toolkit.messages()[0].title, core::texts::kTitleHint);
+    EXPECT_EQ(f.console.files().read(datatests::kUserDataFile).bytes, "00:11:\r\n");
+    EXPECT_TRUE(f.shown());
+    ASSERT_TRUE(f.toolkit.click("dataset", "Option2"));
+    f.times("1");
+    const Millis start = f.ok();
+    f.clock.advance(1s);
+    EXPECT_EQ(f.writesSince(start), (Writes{{700ms, hexBytes("00 11")}}));
+}
+
+// The directory is gone: the default cannot be kept, and the operator hears why, but the
+// promised 00 11 is what 用户数据 sends.
+TEST(ContinuousSend, DefaultUserDataThatCannotBeWrittenIsStillSent) {
+    Dataset f(sim::Mode::Active, false);
+    ASSERT_TRUE(QDir(f.dataDir.path()).removeRecursively());
+    ASSERT_TRUE(f.open());
+    ASSERT_EQ(f.toolkit.messages().size(), 2u);
+    EXPECT_EQ(f.toolkit.messages()[1].title, core::texts::kTitleWarning);
+    EXPECT_TRUE(f.toolkit.messages()[1].text.contains(datatests::kUserDataFile));
+    ASSERT_TRUE(f.toolkit.click("dataset", "Option2"));
+    f.times("1");
+    const Millis start = f.ok();
+    f.clock.advance(1s);
+    EXPECT_EQ(f.writesSince(start), (Writes{{700ms, hexBytes("00 11")}}));
+}
+
+TEST(ContinuousSend, UnreadableUserDataIsSaidAndOnlyStandardDataGoes) {
+    Dataset f;
+    f.setUserData(QByteArray(core::kMaxFileBytes, 'A'));
+    ASSERT_TRUE(f.open());
+    ASSERT_EQ(f.toolkit.messages().size(), 1u);
+    const QString problem = f.toolkit.messages()[0].text;
+    EXPECT_EQ(f.toolkit.messages()[0].title, core::texts::kTitleWarning);
+    EXPECT_TRUE(problem.contains(QString::number(core::kMaxFileBytes)));
+    EXPECT_TRUE(f.shown());
+    ASSERT_TRUE(f.toolkit.click("dataset", "Option2"));
+    f.ok();
+    ASSERT_EQ(f.toolkit.messages().size(), 2u);
+    EXPECT_EQ(f.toolkit.messages()[1].text, problem);
+    ASSERT_TRUE(f.toolkit.click("dataset", "Option3"));
+    const Millis start = f.ok();
+    f.clock.advance(700ms);
+    EXPECT_EQ(f.writesSince(start), (Writes{{700ms, kStandard20}}));
+}
+
+TEST(ContinuousSend, UnknownModeWritesNothingButCounts) {
+    Dataset f;
+    f.console.mainWindow().Label31->setText(QStringLiteral("****"));
+    ASSERT_TRUE(f.open());
+    f.times("2");
+    const Millis start = f.ok();
+    f.clock.advance(1400ms);
+    EXPECT_EQ(f.datasetText("Label9"), "2");
+    f.clock.advance(50ms);
+    EXPECT_FALSE(f.shown());
+    EXPECT_TRUE(f.writesSince(start).empty());
+    EXPECT_TRUE(f.port.dtr());
+}
+
+TEST(ContinuousSend, AnEndlessRunStopsCleanlyAtTheHighestCount) {
+    Dataset f;
+    ASSERT_TRUE(f.open());
+    f.interval(QStringLiteral("1"));
+    const Millis start = f.ok();
+    f.clock.advance(Millis(datatests::kMaxSendCount) + 10ms);
+    EXPECT_EQ(f.writesSince(start).size(), std::size_t(datatests::kMaxSendCount));
+    EXPECT_EQ(f.datasetText("Label9"), "32767");
+    ASSERT_EQ(f.toolkit.messages().size(), 1u);
+    EXPECT_EQ(f.toolkit.messages()[0].text, t::kCountLimitReached.arg(32767));
+    EXPECT_EQ(f.toolkit.messages()[0].time, start + Millis(datatests::kMaxSendCount));
+    f.clock.advance(50ms);
+    EXPECT_FALSE(f.shown());
+    EXPECT_TRUE(f.port.dtr());
+    EXPECT_EQ(f.writesSince(start).size(), std::size_t(datatests::kMaxSendCount));
+}
+
+// An interval under the close timer's 50 ms must not let blocks slip out after the last one.
+TEST(ContinuousSend, NoBlockAfterTheCountOrTheStopAtShortIntervals) {
+    Dataset counted;
+    ASSERT_TRUE(counted.open());
+    counted.times("3");
+    counted.interval(QStringLiteral("20"));
+    Millis start = counted.ok();
+    counted.clock.advance(1s);
+    EXPECT_EQ(counted.writesSince(start).size(), 3u);
+
+    Dataset stopped;
+    ASSERT_TRUE(stopped.open());
+    stopped.interval(QStringLiteral("20"));
+    start = stopped.ok();
+    stopped.clock.advance(105ms);
+    ASSERT_TRUE(stopped.toolkit.click("dataset", "Command3"));
+    EXPECT_EQ(stopped.datasetText("Label9"), "5");
+    stopped.clock.advance(1s);
+    EXPECT_EQ(stopped.writesSince(start).size(), 5u);
+}
+
+// A tick that comes late, because the loop was held, does not push the later blocks back; and
+// slots missed meanwhile are skipped, not made up in a burst.
+TEST(ContinuousSend, LateTicksDoNotMoveTheSchedule) {
+    Dataset f;
+    ASSERT_TRUE(f.open());
+    f.interval(QStringLiteral("500"));
+    const Millis start = f.ok();
+    f.clock.advance(400ms);
+    f.clock.sleep(300ms);  // held: the 500 ms block goes at 700
+    f.clock.advance(1100ms);
+    f.clock.sleep(700ms);  // held past the 2000 ms slot
+    f.clock.advance(600ms);
+    std::vector<Millis> times;
+    for (const auto& [at, bytes] : f.writesSince(start)) {
+        times.push_back(at);
+    }
+    EXPECT_EQ(times, (std::vector<Millis>{700ms, 1000ms, 1500ms, 2500ms, 3000ms}));
+}
+
+TEST(ContinuousSend, EnterAndEscapeInBothViews) {
+    Dataset f;
+    const std::size_t dtrChanges = f.port.dtrHistory().size();
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.toolkit.pressEscape("dataset"));  // 取消: closed, DTR untouched
+    EXPECT_EQ(f.toolkit.window("dataset"), nullptr);
+    EXPECT_EQ(f.port.dtrHistory().size(), dtrChanges);
+
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "Esc");
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.toolkit.pressEnter("dataset"));  // 确定
+        f.clock.advance(700ms);
+        // 停止 is all the progress view shows; both keys press it.
+        ASSERT_TRUE(enter ? f.toolkit.pressEnter("dataset") : f.toolkit.pressEscape("dataset"));
+        f.clock.advance(50ms);
+        EXPECT_EQ(f.toolkit.window("dataset"), nullptr);
+        EXPECT_TRUE(f.port.dtr());
+    }
+}
+
+TEST(ContinuousSend, EachOpeningTakesTheStandardLengthOfThatMoment) {
+    Dataset f;
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.toolkit.click("dataset", "Command2"));
+    f.state().standlen = 2;
+    ASSERT_TRUE(f.open());
+    const Millis start = f.ok();
+    f.clock.advance(700ms);
+    const Writes writes = f.writesSince(start);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].second, datatests::lineReadBytes(datatests::standardData()[2].text));
+    EXPECT_EQ(writes[0].second.size(), 191);
+}
+
+}  // namespace
+}  // namespace kcon::testing
