@@ -5,10 +5,9 @@
 
 #include <QDir>
 
-#include <gtest/gtest.h>
+#include "tests/file_size_limit.h"
 
-#include <sys/resource.h>
-#include <csignal>
+#include <gtest/gtest.h>
 
 namespace kcon::testing {
 namespace {
@@ -171,14 +170,11 @@ TEST_F(DataEditing, AnInterruptedSaveKeepsTheOldFileAndWarns) {
     ASSERT_TRUE(toolkit.trigger("createUserData"));
     ASSERT_TRUE(toolkit.type("main", "Text4", "AABBCCDD"));
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = 4;
-    setrlimit(RLIMIT_FSIZE, &tight);
-    const bool pressed = toolkit.pressKey("main", "Text4", 13);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool pressed{};
+    {
+        const FileSizeLimit fullDisk(4);
+        pressed = toolkit.pressKey("main", "Text4", 13);
+    }
 
     ASSERT_TRUE(pressed);
     EXPECT_EQ(userFile(), "00:11:\r\n");

@@ -10,10 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "tests/file_size_limit.h"
 
-#include <sys/resource.h>
-#include <csignal>
+#include <gtest/gtest.h>
 
 namespace kcon::testing {
 namespace {
@@ -114,14 +113,11 @@ TEST(DataFiles, AFailedWriteKeepsTheOldFile) {
     const core::WorkFiles files(dir.path());
     ASSERT_TRUE(files.writeLine(datatests::kUserDataFile, "00:11:").isEmpty());
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = 4;
-    setrlimit(RLIMIT_FSIZE, &tight);
-    const QString reason = files.writeLine(datatests::kUserDataFile, "AA:BB:CC:DD:");
-    setrlimit(RLIMIT_FSIZE, &saved);
+    QString reason{};
+    {
+        const FileSizeLimit fullDisk(4);
+        reason = files.writeLine(datatests::kUserDataFile, "AA:BB:CC:DD:");
+    }
 
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(fileBytes(files.path(datatests::kUserDataFile)), QByteArray("00:11:\r\n"));

@@ -11,14 +11,13 @@
 #include <QDir>
 #include <QFile>
 
+#include "tests/file_size_limit.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace kcon::testing {
 namespace {
@@ -470,14 +469,11 @@ TEST_F(ModuleConfiguration, AFailedFreqMakWriteSaysSoAndKeepsTheOldFile) {
     setText("Form1", "Text1", QStringLiteral("433000"));
     toolkit.clearMessages();
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = 20;
-    setrlimit(RLIMIT_FSIZE, &tight);
-    const bool clicked = toolkit.click("Form1", "Command1");
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool clicked{};
+    {
+        const FileSizeLimit fullDisk(20);
+        clicked = toolkit.click("Form1", "Command1");
+    }
 
     ASSERT_TRUE(clicked);
     ASSERT_EQ(toolkit.messages().size(), 1u);

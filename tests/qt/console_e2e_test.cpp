@@ -9,6 +9,7 @@
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/thread_sleeper.h"
 #include "pty_pair.h"
+#include "qt_wait.h"
 #include "sim_process.h"
 #include "tests/qstring_printer.h"
 #include "tests/qt/tty_speed.h"
@@ -45,24 +46,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 QDialog* shownDialog(const char* name) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String(name) && widget->isVisible()) {
-            return qobject_cast<QDialog*>(widget);
-        }
-    }
-    return nullptr;
+    return qobject_cast<QDialog*>(shownTopLevel(name));
 }
 
 QDialog* setupDialog() {

@@ -7,6 +7,7 @@
 #include "core/shared_state.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/thread_sleeper.h"
+#include "qt_wait.h"
 #include "sim_process.h"
 #include "tests/qstring_printer.h"
 #include "ui/qt/qt_toolkit.h"
@@ -31,26 +32,6 @@ namespace kcon::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-QWidget* shownTopLevel(const char* name) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String(name) && widget->isVisible()) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 TEST(ContinuousSendEndToEnd, EchoedBlocksShowInTheReceiveAreaUnderTheModalWindow) {
     SimProcess sim(
