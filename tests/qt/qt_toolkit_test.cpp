@@ -138,6 +138,16 @@ const KeyCase kKeyCases[] = {
      },
      "x",
      {}},
+    // QPlainTextEdit would insert the "p" of an Alt+P that no menu took.
+    {"alt chords never slip a character past the filter",
+     false,
+     [](int& k) { k = 0; },
+     [](QWidget* w) {
+         QTest::keyClick(w, Qt::Key_P, Qt::AltModifier);
+         QTest::keyClick(w, Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier);
+     },
+     "xy",
+     {}},
     {"a locked box filters but takes nothing",
      true,
      [](int& k) { k = k == 'a' ? 'A' : k; },

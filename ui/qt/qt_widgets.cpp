@@ -125,6 +125,15 @@ int keyAsciiOf(const QKeyEvent& event) {
     return static_cast<int>(characters.front());
 }
 
+bool makesCharacterWithAltOrMeta(const QKeyEvent& event) {
+    if (!(event.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) ||
+        (event.modifiers() & Qt::ControlModifier)) {
+        return false;
+    }
+    const QString text = event.text();
+    return !text.isEmpty() && text.front().isPrint();
+}
+
 // --- QtLabel ---
 
 QtLabel::QtLabel(const Scope& scope, std::string name, QWidget* parent, const QString& text)
@@ -623,7 +632,9 @@ bool QtTextBox::keyPressed(QKeyEvent& event) {
     }
     const int typed = keyAsciiOf(event);
     if (typed == 0) {
-        return false;
+        // QPlainTextEdit inserts the character of an Alt or Meta chord (Alt+P that no menu
+        // took): behind a key filter that would let in what typing may not.
+        return m_keyFilter && makesCharacterWithAltOrMeta(event);
     }
     int keyAscii = typed;
     if (m_keyFilter) {
