@@ -265,6 +265,9 @@ void installTranslations(QApplication& app) {
 int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kcon"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KCON_VERSION));
+    // Docks and Wayland compositors match the window to the installed menu entry (its icon and
+    // name) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kcon"));
 
     // Parsed before QApplication exists, so --help and a bad option need no display.
     QStringList arguments;
