@@ -14,8 +14,10 @@ void connectParityMenu(MainWindow& main, SerialLink& link, const SharedState& st
         {main.parityEven, &kTailEven}, {main.paritySpace, &kTailSpace},
         {main.parityMark, &kTailMark},
     };
-    for (const auto& [action, tail] : items) {
-        action->onTriggered([&main, &link, &state, tail] {
+    // A plain pair, not a structured binding: clang 14 does not let a lambda capture one.
+    for (const auto& item : items) {
+        const QString* tail = item.second;
+        item.first->onTriggered([&main, &link, &state, tail] {
             link.setSettings(state.comrate + *tail);
             main.setCaption(texts::kParityCaptionPrefix + link.settings());
         });

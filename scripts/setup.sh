@@ -25,5 +25,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${KCON_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+# KCON_WERROR=ON (as CI sets it) makes warnings errors.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${KCON_BUILD_TYPE:-RelWithDebInfo}" \
+    -DKCON_WERROR="${KCON_WERROR:-OFF}" >/dev/null
 cmake --build build --parallel "$(nproc)"

@@ -164,16 +164,17 @@ bool QtSerialPort::apply(const LineSettings& settings) {
     if (!succeeded(m_port.setBaudRate(settings.baudRate))) {
         return false;
     }
-    // Every step is tried (& rather than &&). A pseudo-terminal always carries eight bits
-    // without parity (Linux resets CSIZE and PARENB on every change), so there the framing is
-    // taken as given, like the modem lines.
+    // Every step is tried, in this order, even after one fails. A pseudo-terminal always
+    // carries eight bits without parity (Linux resets CSIZE and PARENB on every change), so
+    // there the framing is taken as given, like the modem lines.
     clearParityFlags(m_port.handle());
-    const bool framed =
-        succeeded(m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits))) &
-        succeeded(m_port.setParity(toQt(settings.parity))) &
-        succeeded(m_port.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop
-                                                            : QSerialPort::OneStop)) &
-        succeeded(m_port.setFlowControl(QSerialPort::NoFlowControl));
+    const bool dataBitsSet =
+        succeeded(m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)));
+    const bool paritySet = succeeded(m_port.setParity(toQt(settings.parity)));
+    const bool stopBitsSet = succeeded(
+        m_port.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop));
+    const bool flowSet = succeeded(m_port.setFlowControl(QSerialPort::NoFlowControl));
+    const bool framed = dataBitsSet && paritySet && stopBitsSet && flowSet;
     return framed || m_pseudoTerminal;
 }
 
