@@ -111,11 +111,33 @@ void SerialLink::write(const QByteArray& bytes) {
 
 QByteArray SerialLink::input() {
     const int waiting = m_port.bytesWaiting();
-    return m_port.read(m_inputLen > 0 ? std::min(m_inputLen, waiting) : waiting);
+    return tapped(m_port.read(m_inputLen > 0 ? std::min(m_inputLen, waiting) : waiting));
 }
 
 QByteArray SerialLink::inputAll() {
-    return m_port.read(m_port.bytesWaiting());
+    return tapped(m_port.read(m_port.bytesWaiting()));
+}
+
+int SerialLink::addReceiveTap(ReceiveTap tap) {
+    const int id = m_nextTapId++;
+    m_taps.push_back({id, std::make_shared<ReceiveTap>(std::move(tap))});
+    return id;
+}
+
+void SerialLink::removeReceiveTap(int id) {
+    std::erase_if(m_taps, [id](const Tap& tap) { return tap.id == id; });
+}
+
+QByteArray SerialLink::tapped(QByteArray bytes) {
+    if (m_taps.empty() || bytes.isEmpty()) {
+        return bytes;
+    }
+    // A copy, so that a tap that removes itself leaves the loop's range intact.
+    const std::vector<Tap> taps = m_taps;
+    for (const Tap& tap : taps) {
+        (*tap.call)(bytes);
+    }
+    return bytes;
 }
 
 int SerialLink::inBufferCount() const {

@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace kcon::ui {
 class Toolkit;
@@ -78,11 +80,19 @@ public:
     // The message that tells the operator the line is gone, naming the device.
     QString connectionLostMessage() const;
 
+    // Sees every byte the console reads from the port, in order, as it is read, replies and
+    // plain bytes alike, without changing what the receive handler gets. A tap may remove
+    // itself from inside its call.
+    using ReceiveTap = std::function<void(const QByteArray&)>;
+    int addReceiveTap(ReceiveTap tap);
+    void removeReceiveTap(int id);
+
 private:
     void bytesArrived() override;
     void portFailed(const QString& reason) override;
     LinkError openPort();
     void dispatchReceiveEvents();
+    QByteArray tapped(QByteArray bytes);
 
     platform::SerialPort& m_port;
     ui::Toolkit& m_toolkit;
@@ -96,6 +106,12 @@ private:
     LinkError m_lastOpenError = LinkError::None;
     std::function<void()> m_receiveHandler;
     std::function<void()> m_connectionLostHandler;
+    struct Tap {
+        int id;
+        std::shared_ptr<ReceiveTap> call;
+    };
+    std::vector<Tap> m_taps;
+    int m_nextTapId = 1;
 };
 
 }  // namespace kcon::core

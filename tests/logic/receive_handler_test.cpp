@@ -406,3 +406,38 @@ TEST(ReceiveHandlerDisplay, ABacklogLeavesWhatShowingEveryByteWould) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tap sees the line as it was read: plain bytes and a reply alike, in order, and the receive
+// area and the panel are what they would have been without it.
+TEST(SerialLinkReceiveTap, SeesEveryByteReadInOrder) {
+    kcon::testing::Wiring w;
+    QByteArray seen;
+    int calls = 0;
+    const int id = w.link.addReceiveTap([&](const QByteArray& bytes) {
+        seen += bytes;
+        ++calls;
+    });
+    int onceCalls = 0;
+    int onceId = 0;
+    onceId = w.link.addReceiveTap([&](const QByteArray&) {
+        ++onceCalls;
+        w.link.removeReceiveTap(onceId);  // removing itself from inside its call
+    });
+    w.receive(hex("01 02"));
+    w.state.reply_flag = true;
+    w.receive(hex("D7 FF 02 43"));
+    w.receive(hex("39 25 43 38 75"));
+    EXPECT_EQ(seen, hex("01 02 D7 FF 02 43 39 25 43 38 75"));
+    EXPECT_EQ(onceCalls, 1);
+    EXPECT_EQ(w.text3(), "01:02:");
+    EXPECT_EQ(w.text("Label22"), "433.925");
+    w.link.removeReceiveTap(id);
+    const int callsBefore = calls;
+    w.state.reply_flag = false;
+    w.receive(hex("03"));
+    EXPECT_EQ(calls, callsBefore);
+}
+
+}  // namespace
