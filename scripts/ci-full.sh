@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The full CI run, to become .ci/run once it has run green on a clean machine: the GCC build and
-# the whole suite (./test.sh), then the clang build, then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every fuzz target.
-# Warnings are errors here; any sanitizer finding fails the run.
+# The CI run: the GCC build and the whole suite (./test.sh), then a clang build of everything
+# (fuzz targets included) with AddressSanitizer and UndefinedBehaviorSanitizer and the whole
+# suite again there, then a short run of every fuzz target. Warnings are errors under both
+# compilers; any sanitizer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -10,14 +10,8 @@ jobs="$(nproc)"
 echo "== GCC build and tests"
 KCON_WERROR=ON ./test.sh
 
-echo "== clang build"
+echo "== clang build with ASan+UBSan, and tests"
 ./scripts/install-ci-tools.sh
-# Unoptimised: this build is for clang's diagnostics; the sanitizer build below runs the tests.
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKCON_WERROR=ON >/dev/null
-cmake --build build-clang --parallel "$jobs"
-
-echo "== ASan+UBSan build and tests"
 # Line tables are enough for the reports' stack traces and keep the build quicker.
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DKCON_WERROR=ON \
