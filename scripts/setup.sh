@@ -11,19 +11,7 @@ packages=(
     fonts-wqy-zenhei
     xvfb xauth
 )
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "kcon: missing packages: ${missing[*]} (run as root to install them)" >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+./scripts/install-packages.sh "${packages[@]}"
 
 # KCON_WERROR=ON (as CI sets it) makes warnings errors.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${KCON_BUILD_TYPE:-RelWithDebInfo}" \
