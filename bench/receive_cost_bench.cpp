@@ -18,7 +18,7 @@
 // The console is started with --port 1=<the pseudo-terminal>; its set-up dialog is confirmed
 // with the Return key (xdotool), the bench answers the presence query as a module would and
 // waits for the status queries to end, so that every flooded byte goes to the receive area.
-// --perf DIR records each of the console's floods with `perf record -g` into DIR.
+// --perf DIR records each of the console's floods with `perf record` (DWARF call graphs) into DIR.
 
 #include <algorithm>
 #include <cerrno>
