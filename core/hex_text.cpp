@@ -1,9 +1,26 @@
 #include "core/hex_text.h"
 
+#include <array>
+
 namespace kcon::core {
 
+namespace {
+
+// Every byte's two digits, looked up: a fast stream turns each received byte into text, and
+// formatting through QString::arg cost more than everything else done per byte.
+constexpr std::array<std::array<char16_t, 2>, 256> kDigits = [] {
+    constexpr char16_t digits[] = u"0123456789ABCDEF";
+    std::array<std::array<char16_t, 2>, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        table[byte] = {digits[byte >> 4], digits[byte & 0xF]};
+    }
+    return table;
+}();
+
+}  // namespace
+
 QString revert(std::uint8_t byte) {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    return QString(reinterpret_cast<const QChar*>(kDigits[byte].data()), 2);
 }
 
 int ascda(char16_t code) {
@@ -24,11 +41,13 @@ std::uint8_t data(QStringView twoCharacters) {
 }
 
 QString toHexColon(const QByteArray& bytes) {
-    QString text;
-    text.reserve(bytes.size() * 3);
+    QString text(bytes.size() * 3, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (const char byte : bytes) {
-        text += revert(static_cast<std::uint8_t>(byte));
-        text += QLatin1Char(':');
+        const auto& digits = kDigits[static_cast<std::uint8_t>(byte)];
+        *out++ = digits[0];
+        *out++ = digits[1];
+        *out++ = u':';
     }
     return text;
 }

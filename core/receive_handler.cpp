@@ -128,8 +128,8 @@ void ReceiveHandler::appendToReceiveArea(const QString& text) {
         return;
     }
     m_main.Text3->appendText(text);
-    // text() copies the whole document in the Qt backend; the cuts keep it to a few thousand
-    // characters, so measuring once per read stays cheap.
+    // text() is the box's own string, not a copy of what is on the screen: measuring it at
+    // every read costs nothing.
     if (m_main.Text3->text().size() > kReceiveAreaHardLimit) {
         cutReceiveArea();
     }

@@ -2,6 +2,7 @@
 // and a module played by kcon-sim or by the test itself at the far end of the line.
 
 #include "core/console.h"
+#include "core/hex_text.h"
 #include "core/main_window.h"
 #include "core/serial_link.h"
 #include "core/shared_state.h"
@@ -298,6 +299,60 @@ TEST_F(ConsoleEndToEnd, FrequencyModeAndSpeedRoundTripIntoThePanel) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(ttyOutputSpeed(fd), 57600);
     ::close(fd);
+}
+
+// The receive area shows what arrives at most once a frame; bytes that come between two shows
+// wait for the next one. Whenever a burst ends with its line break, every byte before it is
+// already on the screen, in the order it came.
+TEST_F(ConsoleEndToEnd, BytesHeldForAFrameAreOnTheScreenBeforeTheBurstsLineBreak) {
+    PtyPair line;
+    ASSERT_TRUE(line.isOpen());
+    startConsole(line.slavePath());
+    press("Command1");
+    ASSERT_EQ(line.read(2, 2s), QByteArray("\xD7\xFE", 2));
+    ASSERT_TRUE(line.write(QByteArray("\xD7\xFD", 2)));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return console->state().reply_flag == false && !toolkit.isQuitting() &&
+                   line.readFor(10ms).isEmpty() &&
+                   console->mainWindow().Timer27->isActive() == false;
+        },
+        5s));
+    auto* area = qtui::QtToolkit::widgetOf(console->mainWindow().window())
+                     ->findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
+    ASSERT_NE(area, nullptr);
+    ui::TextBox& receive = *console->mainWindow().Text3;
+    QStringList shownAtBreaks;
+    QStringList heldAtBreaks;
+    receive.onChanged([&] {
+        const QString text = receive.text();
+        if (text.endsWith(QStringLiteral("\r\n"))) {
+            QString before = text.chopped(2);
+            before.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            heldAtBreaks << before;
+            shownAtBreaks << area->toPlainText();
+        }
+    });
+
+    QByteArray burst;
+    for (int piece = 0; piece < 40; ++piece) {
+        QByteArray bytes;
+        for (int i = 0; i < 7; ++i) {
+            bytes.append(static_cast<char>(piece * 7 + i));
+        }
+        ASSERT_TRUE(line.write(bytes));
+        burst += bytes;
+        waitFor([] { return false; }, 2ms);
+    }
+
+    ASSERT_TRUE(waitFor([&] { return receive.text().endsWith(QStringLiteral("\r\n")); }, 3s));
+    EXPECT_EQ(shownAtBreaks, heldAtBreaks);
+    QString all = receive.text();
+    all.remove(QStringLiteral("\r\n"));
+    EXPECT_EQ(all, core::toHexColon(burst));
+    QString expected = receive.text();
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_TRUE(waitFor([&] { return area->toPlainText() == expected; }, 2s));
 }
 
 // The receive path keeps up with a stream far faster than any line speed, and the receive area

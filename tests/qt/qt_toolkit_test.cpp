@@ -211,6 +211,39 @@ TEST_F(QtToolkitTest, AppendTextAddsAtTheEndAndLeavesTheCaretThere) {
     EXPECT_EQ(box.text(), "AB:CD:\r\nEF:01:0");
 }
 
+// Under a flood the receive area is cut and refilled many times between two frames; the
+// document takes only the last text, at the frame's show, and nothing set or appended after it
+// is lost or reordered.
+TEST_F(QtToolkitTest, TextSetAgainWithinAFrameReachesTheDocumentAtTheFramesShow) {
+    auto window = makeDialog();
+    ui::TextBox& box = window->content().addTextBox("Text3", true);
+    int changes = 0;
+    box.onChanged([&] { ++changes; });
+    window->show();
+    auto* edit = find<QPlainTextEdit>(*window, "Text3");
+
+    box.setText("11:22:\r\n33:");
+    EXPECT_EQ(edit->toPlainText(), "11:22:\n33:");  // a quiet box shows a new text at once
+
+    box.appendText("44:");
+    box.setText("33:44:");
+    box.appendText("55:\n");
+    box.setText("44:55:\r\n");
+    box.appendText("66:");
+    box.moveCaretToEnd();
+
+    EXPECT_EQ(box.text(), "44:55:\r\n66:");
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(edit->toPlainText(), "11:22:\n33:");  // held for the frame
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText() == "44:55:\n66:"; }, 1000));
+    EXPECT_EQ(edit->textCursor().position(), edit->document()->characterCount() - 1);
+
+    box.setText(QString());
+    box.appendText("77:");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText() == "77:"; }, 1000));
+    EXPECT_EQ(box.text(), "77:");
+}
+
 TEST_F(QtToolkitTest, TimerWithIntervalZeroDoesNotTick) {
     auto timer = m_toolkit.createTimer("Timer1");
     int ticks = 0;

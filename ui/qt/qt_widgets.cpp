@@ -394,6 +394,31 @@ namespace {
 constexpr auto kMinShowDelay = std::chrono::milliseconds(40);
 constexpr auto kMaxShowDelay = std::chrono::milliseconds(1000);
 
+// Text as a multi-line box reads it back: every line break (CR LF, a lone CR or LF, a paragraph
+// separator) is CR LF, as the document makes them.
+QString withCrLf(const QString& text) {
+    const auto isBreak = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isBreak)) {
+        return text;
+    }
+    QString result;
+    result.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!isBreak(c)) {
+            result += c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+        }
+        result += QStringLiteral("\r\n");
+    }
+    return result;
+}
+
 // A multi-line box whose pasted and dropped text (Ctrl+V, the context menu, the middle button,
 // drag and drop all come here) can be put through the key filter: otherwise a paste would let
 // in what typing refuses.
@@ -468,9 +493,14 @@ QtTextBox::QtTextBox(const Scope& scope, std::string name, QWidget* parent, bool
         return;
     }
     QObject::connect(m_plain, &QPlainTextEdit::textChanged, m_scope.context, [this] {
-        if (!m_showingPending) {
-            run(m_onChanged);
+        if (m_showingPending) {
+            return;
         }
+        // The operator edited the document (Delete, a paste), which was shown up to date first.
+        if (!m_resetPending) {
+            m_text = documentText() + m_pending;
+        }
+        run(m_onChanged);
     });
     // Whatever the operator does with the mouse acts on the full text.
     hook(m_plain->viewport(), [this](QObject*, QEvent* event) {
@@ -489,7 +519,13 @@ QtTextBox::QtTextBox(const Scope& scope, std::string name, QWidget* parent, bool
     m_showDelay = kMinShowDelay;
     m_showTimer = new QTimer(m_scope.context);
     m_showTimer->setSingleShot(true);
-    QObject::connect(m_showTimer, &QTimer::timeout, m_scope.context, [this] { showPending(); });
+    QObject::connect(m_showTimer, &QTimer::timeout, m_scope.context, [this] {
+        if (!m_resetPending && m_pending.isEmpty()) {
+            m_streaming = false;  // a frame without news: the stream has paused
+            return;
+        }
+        showPending();
+    });
 }
 
 void QtTextBox::setText(const QString& text) {
@@ -497,21 +533,34 @@ void QtTextBox::setText(const QString& text) {
         m_line->setText(text);
         return;
     }
-    if (text == this->text()) {
+    QString normalized = withCrLf(text);
+    if (normalized == m_text) {
         return;
     }
+    m_text = std::move(normalized);
     m_pending.clear();
-    m_showTimer->stop();
-    m_plain->setPlainText(text);
+    m_caretToEnd = false;
+    if (m_streaming) {
+        // The receive area under a flood is cut and refilled many times a frame: the document
+        // is rebuilt once, at the frame's show.
+        m_resetPending = true;
+        if (!m_showTimer->isActive()) {
+            m_showTimer->start(m_showDelay);
+        }
+    } else {
+        m_resetPending = false;
+        m_showingPending = true;
+        m_plain->setPlainText(m_text);
+        m_showingPending = false;
+    }
+    run(m_onChanged);
 }
 
 QString QtTextBox::text() const {
     if (m_line != nullptr) {
         return m_line->text();
     }
-    QString text = m_plain->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text + m_pending;
+    return m_text;
 }
 
 void QtTextBox::appendText(const QString& text) {
@@ -525,7 +574,13 @@ void QtTextBox::appendText(const QString& text) {
     }
     // The receive area takes a stream in small pieces: each goes into the document on the next
     // show, all together, and the console sees the change at once.
-    m_pending += text;
+    const QString normalized = withCrLf(text);
+    m_text += normalized;
+    if (!m_resetPending) {
+        m_pending += normalized;
+    }
+    m_caretToEnd = true;
+    m_streaming = true;
     if (!m_showTimer->isActive()) {
         m_showTimer->start(m_showDelay);
     }
@@ -533,22 +588,53 @@ void QtTextBox::appendText(const QString& text) {
 }
 
 void QtTextBox::showPending() {
-    if (m_plain == nullptr || m_pending.isEmpty()) {
+    if (m_plain == nullptr || (!m_resetPending && m_pending.isEmpty())) {
         return;
     }
     m_showTimer->stop();
     QElapsedTimer took;
     took.start();
-    // An insert at the end: only the last line is laid out again, nothing is copied.
-    QTextCursor cursor(m_plain->document());
-    cursor.movePosition(QTextCursor::End);
     m_showingPending = true;
-    cursor.insertText(m_pending);
+    // One edit block: the document is laid out once, at its end, and the cursor's column is
+    // left to be found when a key needs it rather than by laying the line out again.
+    QTextCursor cursor(m_plain->document());
+    cursor.beginEditBlock();
+    if (m_resetPending) {
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(m_text);
+    } else {
+        // An insert at the end: nothing before it is copied.
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(m_pending);
+    }
+    cursor.endEditBlock();
     m_showingPending = false;
+    m_resetPending = false;
     m_pending.clear();
-    m_plain->setTextCursor(cursor);
+    if (!m_caretToEnd) {
+        cursor.movePosition(QTextCursor::Start);
+        m_plain->setTextCursor(cursor);
+    } else if (const QTextCursor caret = m_plain->textCursor();
+               caret.atEnd() && !caret.hasSelection()) {
+        // The caret was at the end and moved along with the insert; showing the last line is
+        // all that is left, without measuring the caret's place on it.
+        QScrollBar* bar = m_plain->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    } else {
+        m_plain->setTextCursor(cursor);
+    }
     m_showDelay =
         std::clamp(std::chrono::milliseconds(2 * took.elapsed()), kMinShowDelay, kMaxShowDelay);
+    if (m_streaming) {
+        // What comes within the next frame waits for it.
+        m_showTimer->start(m_showDelay);
+    }
+}
+
+QString QtTextBox::documentText() const {
+    QString text = m_plain->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text;
 }
 
 void QtTextBox::moveCaretToEnd() {
@@ -556,7 +642,10 @@ void QtTextBox::moveCaretToEnd() {
         m_line->end(false);
         return;
     }
-    showPending();
+    if (m_resetPending || !m_pending.isEmpty()) {
+        m_caretToEnd = true;
+        return;
+    }
     m_plain->moveCursor(QTextCursor::End);
 }
 
@@ -758,10 +847,7 @@ bool QtTextBox::isFullFor(int keyAscii) const {
 }
 
 int QtTextBox::length() const {
-    // Every block separator stands for CR LF.
-    const QTextDocument* document = m_plain->document();
-    return document->characterCount() - 1 + document->blockCount() - 1 +
-           static_cast<int>(m_pending.size());
+    return static_cast<int>(m_text.size());
 }
 
 // --- QtScrollBar ---

@@ -196,9 +196,11 @@ private:
 };
 
 // Multi-line boxes are QPlainTextEdit, single-line ones QLineEdit. A multi-line box reports
-// its line breaks as CR LF, the form the console writes and counts. Appended text reaches the
-// screen in batches (within 40 ms, later for a very long last line); text() and every other
-// call include it at once.
+// its line breaks as CR LF, the form the console writes and counts, and keeps its text apart
+// from the document, so that text() copies nothing. Changes reach the screen at most once a
+// frame: appended text in batches (within 40 ms, later for a very long last line), a new text at
+// once, unless text has been appended within the last frame (a stream), then with the frame's
+// show; text() and every other call include them at once.
 class QtTextBox final : public QtControl<ui::TextBox> {
 public:
     QtTextBox(const Scope& scope, std::string name, QWidget* parent, bool multiLine);
@@ -220,6 +222,7 @@ public:
 
 private:
     void showPending();
+    QString documentText() const;
     bool keyPressed(QKeyEvent& event);
     bool inputMethod(QInputMethodEvent& event);
     // Pasted or dropped text through the key filter; nullopt when the window went away.
@@ -232,7 +235,14 @@ private:
     QPlainTextEdit* m_plain = nullptr;
     QLineEdit* m_line = nullptr;
     int m_maxLength = 0;  // multi-line boxes only; QLineEdit keeps its own
-    QString m_pending;    // appended, not yet in the document
+    // What the box holds, line breaks as CR LF; the document follows it at most once a frame.
+    QString m_text;
+    QString m_pending;  // appended, not yet in the document
+    // The document is rebuilt from m_text at the next show (a setText within a frame).
+    bool m_resetPending = false;
+    bool m_caretToEnd = false;  // where the next show leaves the caret
+    // Appended text has come within the last frame: a new text waits for the frame's show too.
+    bool m_streaming = false;
     QTimer* m_showTimer = nullptr;
     std::chrono::milliseconds m_showDelay;
     bool m_showingPending = false;
