@@ -194,6 +194,7 @@ void LinkStatistics::recordRtt(Millis rtt) {
     m_figures.rttLast = rtt;
     const auto bin = std::clamp<Millis::rep>(rtt.count(), 0, kRttSpan.count());
     ++m_rtt[std::size_t(bin)];
+    ++m_rttCoarse[std::size_t(bin) / kRttCoarse];
     ++m_rttCount;
     m_figures.rttMedian = rttQuantile(0.5);
     m_figures.rttP99 = rttQuantile(0.99);
@@ -206,7 +207,11 @@ std::optional<Millis> LinkStatistics::rttQuantile(double q) const {
     }
     const auto rank = std::max<std::int64_t>(1, std::int64_t(std::ceil(q * double(m_rttCount))));
     std::int64_t seen = 0;
-    for (std::size_t bin = 0; bin < m_rtt.size(); ++bin) {
+    std::size_t coarse = 0;
+    while (coarse + 1 < m_rttCoarse.size() && seen + m_rttCoarse[coarse] < rank) {
+        seen += m_rttCoarse[coarse++];
+    }
+    for (std::size_t bin = coarse * kRttCoarse; bin < m_rtt.size(); ++bin) {
         seen += m_rtt[bin];
         if (seen >= rank) {
             return Millis(Millis::rep(bin));

@@ -105,6 +105,10 @@ private:
     LinkFigures m_figures;
     std::deque<LinkInterval> m_history;
     std::array<std::uint32_t, kRttSpan.count() + 1> m_rtt{};
+    // The same counts summed over runs of kRttCoarse bins, so that a quantile is found in two
+    // short scans instead of one over every millisecond.
+    static constexpr std::size_t kRttCoarse = 100;
+    std::array<std::uint32_t, kRttSpan.count() / kRttCoarse + 1> m_rttCoarse{};
     std::int64_t m_rttCount = 0;
 };
 

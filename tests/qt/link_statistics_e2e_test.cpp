@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,6 +56,11 @@ TEST(LinkStatisticsEndToEnd, MeasuredLossAndBitErrorRateMatchTheSimulatorsWithin
     platform::ThreadSleeper sleeper;
     platform::QtSerialPort port(ports);
     QTemporaryDir dataDir;
+    // User data present: no message box about creating it stands in the way.
+    QFile userData(QDir(dataDir.path()).filePath(QStringLiteral("userdata3.mak")));
+    ASSERT_TRUE(userData.open(QIODevice::WriteOnly));
+    userData.write("00:11:");
+    userData.close();
     core::Console console(toolkit, port, sleeper, dataDir.path());
     console.start();
     ASSERT_TRUE(waitFor([] { return shownTopLevel("canshuset") != nullptr; }, 2s));
