@@ -46,9 +46,11 @@ constexpr auto kSimulatorStart = std::chrono::seconds(5);  // to start and name 
 
 // The simulator's command line in demo mode, without the program name. With echo, data sent in
 // active mode comes back into the receive area, as from a second module looping it: what a
-// transmission test shows with real hardware.
+// transmission test shows with real hardware. A little loss and a few bit errors give the
+// continuous send's link statistics something to show.
 QStringList simulatorArguments() {
-    return {QStringLiteral("--pty"), QStringLiteral("--echo")};
+    return {QStringLiteral("--pty"), QStringLiteral("--echo"), QStringLiteral("--loss"),
+            QStringLiteral("0.02"),  QStringLiteral("--ber"),  QStringLiteral("0.0002")};
 }
 
 struct Options {

@@ -15,6 +15,7 @@
 #include "datatests/data_editing.h"
 #include "datatests/data_files.h"
 #include "datatests/data_send.h"
+#include "datatests/link_statistics_view.h"
 #include "datatests/passive_requests.h"
 #include "datatests/send_queue.h"
 #include "ui/toolkit.h"
@@ -44,10 +45,15 @@ struct Console::Parts {
             commands.sendAddressFollowUp();
         });
         link.setConnectionLostHandler([this] { connectionLost(); });
-        // 连续发送: the window is built afresh at every opening and dropped once it has closed.
+        // 连续发送: the window is built afresh at every opening and dropped once it has closed;
+        // its final link statistics stay in a window of their own until the next opening.
         main.Command13->onClicked([this] {
+            linkReport.reset();
             dataset = std::make_unique<datatests::ContinuousSend>(
-                this->toolkit, state, link, main, files, [this] { dataset.reset(); });
+                this->toolkit, state, link, main, files, [this] {
+                    linkReport = dataset->takeReport();
+                    dataset.reset();
+                });
             dataset->load();
         });
     }
@@ -83,6 +89,7 @@ struct Console::Parts {
     datatests::DataSend dataSend;
     datatests::PassiveRequests passiveRequests;
     std::unique_ptr<datatests::ContinuousSend> dataset;  // while the window is open
+    std::unique_ptr<datatests::LinkReport> linkReport;   // the last run's, while it is kept
 };
 
 Console::Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,

@@ -8,9 +8,12 @@
 #include "core/work_files.h"
 #include "datatests/continuous_send_texts.h"
 #include "datatests/data_files.h"
+#include "datatests/link_statistics.h"
+#include "datatests/link_statistics_view.h"
 #include "datatests/passive_frame.h"
 #include "ui/toolkit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -28,6 +31,18 @@ constexpr double kMaxInterval = 65535;
 // "9999" fits; the counter itself goes to kMaxSendCount.
 constexpr int kCountBoxLength = 4;
 constexpr int kPortSettingsWidth = 160;
+
+// A block not back within this many intervals counts as lost, and never sooner than the floor:
+// a slow far station or a long block at a low speed must not read as loss.
+constexpr int kLossTimeoutIntervals = 4;
+constexpr ui::Millis kLossTimeoutFloor{2000};
+// Returned bytes are cut into blocks by length, and by a quiet line of this many characters'
+// time (at least the floor, for the reads of a busy machine).
+constexpr int kPieceGapCharacters = 10;
+constexpr int kBitsPerCharacter = 11;  // start, eight data, a parity or ninth bit, stop
+constexpr ui::Millis kPieceGapFloor{50};
+// The figures on screen are brought up to date this often, never per byte.
+constexpr ui::Millis kStatisticsRefresh{250};
 
 struct Refusal {
     QString text;
@@ -98,12 +113,17 @@ ContinuousSend::ContinuousSend(ui::Toolkit& toolkit, core::SharedState& state,
     // Named after the window: the main window has its own Timer1 and Timer2.
     Timer1 = toolkit.createTimer("dataset.Timer1");
     Timer2 = toolkit.createTimer("dataset.Timer2");
+    Timer3 = toolkit.createTimer("dataset.Timer3");
     Timer2->setInterval(core::timings::kContinuousClose);
+    Timer3->setInterval(kStatisticsRefresh);
     Timer1->onTick([this] { Timer1_Timer(); });
     Timer2->onTick([this] { Timer2_Timer(); });
+    Timer3->onTick([this] { Timer3_Timer(); });
 }
 
-ContinuousSend::~ContinuousSend() = default;
+ContinuousSend::~ContinuousSend() {
+    stopStatistics();
+}
 
 void ContinuousSend::buildView() {
     m_window->setCaption(t::kCaption);
@@ -150,6 +170,7 @@ void ContinuousSend::buildView() {
     progressButtons.addStretch();
     Command3 = &progressButtons.addButton("Command3", t::kStop);
     progressButtons.addStretch();
+    statisticsView = std::make_unique<LinkStatisticsView>(m_toolkit, *progressPanel);
 
     for (const QString& item : t::kIntervals) {
         Combo1->addItem(item);
@@ -262,6 +283,36 @@ void ContinuousSend::Command1_Click() {
     m_slot = 0;
     Timer1->setInterval(m_interval);
     Timer1->start();
+    startStatistics();
+}
+
+void ContinuousSend::startStatistics() {
+    const ui::Millis timeout = std::max(kLossTimeoutFloor, kLossTimeoutIntervals * m_interval);
+    const int baud = std::max(m_state.comrate.toInt(), 1);
+    const ui::Millis characters{kPieceGapCharacters * kBitsPerCharacter * 1000 / baud};
+    m_statistics = std::make_unique<LinkStatistics>(timeout, std::max(kPieceGapFloor, characters));
+    m_tapId = m_link.addReceiveTap([this](const QByteArray& bytes) {
+        m_statistics->bytesReceived(bytes, m_toolkit.monotonicTime());
+    });
+    statisticsView->show(*m_statistics);
+    Timer3->start();
+}
+
+void ContinuousSend::stopStatistics() {
+    Timer3->stop();
+    if (m_tapId != 0) {
+        m_link.removeReceiveTap(m_tapId);
+        m_tapId = 0;
+    }
+}
+
+void ContinuousSend::Timer3_Timer() {
+    m_statistics->advance(m_toolkit.monotonicTime());
+    statisticsView->show(*m_statistics);
+}
+
+std::unique_ptr<LinkReport> ContinuousSend::takeReport() {
+    return std::move(m_report);
 }
 
 void ContinuousSend::Command2_Click() {
@@ -287,11 +338,14 @@ void ContinuousSend::Timer1_Timer() {
     switch (mode) {
         case WorkingMode::Active:
             m_link.write(block);
+            m_statistics->blockSent(block, m_toolkit.monotonicTime());
             break;
         case WorkingMode::Passive:
             m_link.write(passiveWriteHeader(m_main.Label11->text(), int(block.size())));
             m_link.write(block);
             m_link.write(QByteArray(1, kPassiveEnd));
+            // A far station gives back the data part of a write frame.
+            m_statistics->blockSent(block, m_toolkit.monotonicTime());
             break;
         case WorkingMode::Neither:
             break;
@@ -342,7 +396,19 @@ void ContinuousSend::Timer2_Timer() {
 void ContinuousSend::close() {
     Timer1->stop();
     Timer2->stop();
+    stopStatistics();
+    if (m_statistics) {
+        m_statistics->advance(m_toolkit.monotonicTime());
+        // Without a loopback there is nothing to keep: the window said so while it sent.
+        if (m_statistics->figures().bytesBack > 0) {
+            m_report = std::make_unique<LinkReport>(m_toolkit, m_link, &m_main.window(),
+                                                    std::move(m_statistics));
+        }
+    }
     m_window->hide();
+    if (m_report) {
+        m_report->window().show();
+    }
     // A copy: the handler may destroy this object, and the function with it.
     const auto closed = m_closed;
     if (closed) {

@@ -39,6 +39,10 @@ class WorkFiles;
 
 namespace kcon::datatests {
 
+class LinkStatistics;
+class LinkStatisticsView;
+class LinkReport;
+
 // The send count is a 16-bit counter: an endless run ends here instead of wrapping.
 inline constexpr std::int16_t kMaxSendCount = 32767;
 
@@ -65,6 +69,10 @@ public:
     // The port is gone: no further block, and the window closes as after 停止.
     void portLost() { Command3_Click(); }
 
+    // Once the window has closed: the final link statistics in a window of their own, when
+    // anything came back during the sending; null otherwise.
+    std::unique_ptr<LinkReport> takeReport();
+
     // --- settings view ---
     ui::Container* settingsPanel = nullptr;
     ui::OptionButton* Option2 = nullptr;  // user data
@@ -81,12 +89,14 @@ public:
     ui::Button* Command2 = nullptr;       // 取消
     // --- progress view ---
     ui::Container* progressPanel = nullptr;
-    ui::Label* Label7 = nullptr;     // port settings box
-    ui::Label* Label9 = nullptr;     // send-count box
-    ui::Button* Command3 = nullptr;  // 停止
+    ui::Label* Label7 = nullptr;                         // port settings box
+    ui::Label* Label9 = nullptr;                         // send-count box
+    ui::Button* Command3 = nullptr;                      // 停止
+    std::unique_ptr<LinkStatisticsView> statisticsView;  // below the progress view's controls
 
     std::unique_ptr<ui::Timer> Timer1;  // repeat timer: one block per tick
     std::unique_ptr<ui::Timer> Timer2;  // close timer
+    std::unique_ptr<ui::Timer> Timer3;  // brings the link statistics on screen up to date
 
 private:
     void buildView();
@@ -101,6 +111,9 @@ private:
     void Command3_Click();  // 停止
     void Timer1_Timer();
     void Timer2_Timer();
+    void Timer3_Timer();
+    void startStatistics();
+    void stopStatistics();
     // Re-arms the repeat timer for the next block's slot.
     void keepToSchedule();
     // Ends the sending early: no further block, the reason shown, then the close timer.
@@ -124,6 +137,10 @@ private:
     std::chrono::milliseconds m_interval{0};
     std::chrono::milliseconds m_start{0};
     long long m_slot = 0;  // the slot of the last tick
+    // What came back of the blocks, from 确定 until the window closes.
+    std::unique_ptr<LinkStatistics> m_statistics;
+    int m_tapId = 0;  // the receive tap feeding m_statistics; 0 when none
+    std::unique_ptr<LinkReport> m_report;
 };
 
 }  // namespace kcon::datatests

@@ -46,4 +46,33 @@ inline const QString kUserDataTooLong = QStringLiteral(
 // %1: the highest send count.
 inline const QString kCountLimitReached = QStringLiteral("发送次数已达到上限 %1 次，发送结束。");
 
+// Link statistics, when the far end loops the blocks back.
+inline const QString kStatisticsGroup = QStringLiteral("链路统计");
+inline const QString kCopyStatistics = QStringLiteral("复制统计");
+inline const QString kReportCaption = QStringLiteral("链路统计结果");
+inline const QString kCloseReport = QStringLiteral("关闭");
+inline const QString kNothingSentYet = QStringLiteral("尚未发送数据块。");
+// %1: blocks sent, %2: the time-out in milliseconds.
+inline const QString kNothingBack = QStringLiteral(
+    "已发送 %1 块，没有收到任何返回数据：对端没有环回。\r\n（数据块 %2 毫秒内未返回即计为丢失）");
+inline const QString kSentLine = QStringLiteral("发送块数：%1");
+inline const QString kIntactLine = QStringLiteral("完好返回：%1");
+// %1: blocks lost, %2: the share of the blocks whose fate is known.
+inline const QString kLostLine = QStringLiteral("丢失：%1（%2）");
+inline const QString kDamagedLine = QStringLiteral("损坏：%1");
+inline const QString kOutstandingLine = QStringLiteral("等待返回：%1");
+// %1: bits in error, %2: bits compared, %3: the rate.
+inline const QString kBitErrorLine = QStringLiteral("误码：%1 / %2 位，误码率 %3");
+// %1 last, %2 median, %3 99th percentile.
+inline const QString kRttLine = QStringLiteral("往返时间：最近 %1，中位 %2，99% %3");
+inline const QString kUnmatchedLine = QStringLiteral("迟到、重复或多余的数据段：%1");
+inline const QString kTimeoutLine = QStringLiteral("（数据块 %1 毫秒内未返回即计为丢失）");
+inline const QString kMilliseconds = QStringLiteral("%1 ms");
+inline const QString kNoFigure = QStringLiteral("—");
+inline const QString kLossSeries = QStringLiteral("丢包率（0–100%）");
+inline const QString kBitErrorSeries = QStringLiteral("误码率（对数，10⁻⁶–1）");
+// %1: minutes shown.
+inline const QString kChartStart = QStringLiteral("-%1 分钟");
+inline const QString kChartEnd = QStringLiteral("现在");
+
 }  // namespace kcon::datatests::continuous_texts

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QDateTime;
 
@@ -173,6 +174,23 @@ public:
 
 class Picture : public Widget {};
 
+// One line of a chart: a point per step of the time axis, left (oldest) to right.
+struct ChartSeries {
+    QString name;  // in the legend
+    Color color;
+    // Each a share of the plot's height, 0 at the bottom and 1 at the top (clamped); nullopt
+    // leaves a gap in the line.
+    std::vector<std::optional<double>> points;
+};
+
+// A small line chart that repaints whenever it gets new series.
+class Chart : public Widget {
+public:
+    virtual void setSeries(std::vector<ChartSeries> series) = 0;
+    // Texts under the left and the right end of the time axis.
+    virtual void setAxisTexts(const QString& left, const QString& right) = 0;
+};
+
 class Action {
 public:
     virtual ~Action() = default;
@@ -220,6 +238,7 @@ public:
     // resource: a path in the program's resources (":/kcon/...").
     virtual Picture& addPicture(const std::string& name, const QString& resource,
                                 Cell cell = {}) = 0;
+    virtual Chart& addChart(const std::string& name, Cell cell = {}) = 0;
     virtual void addStretch() = 0;
     virtual void setSpacing(int pixels) = 0;
     // Hides or shows the container with everything in it (a window with two faces shows one
@@ -289,6 +308,8 @@ public:
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText) = 0;
     virtual void beep() = 0;
+    // Puts plain text on the system clipboard, for the operator to paste elsewhere.
+    virtual void setClipboardText(const QString& text) = 0;
     // Services pending events once from inside a handler.
     virtual void processEvents() = 0;
     // Around a blocking pause: busy brings the screen up to date with what the handler has

@@ -5,6 +5,8 @@
 #include "datatests/continuous_send_texts.h"
 #include "datatests/data_files.h"
 #include "datatests/data_files_texts.h"
+#include "datatests/link_statistics.h"
+#include "datatests/link_statistics_view.h"
 
 #include "core/hex_text.h"
 #include "core/texts.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -459,6 +462,117 @@ TEST(ContinuousSend, EachOpeningTakesTheStandardLengthOfThatMoment) {
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].second, datatests::lineReadBytes(datatests::standardData()[2].text));
     EXPECT_EQ(writes[0].second.size(), 191);
+}
+
+// A far station looping the blocks: the second block is lost, the third comes back with one
+// bit flipped, the rest intact, each 100 ms after it went out.
+struct LoopedDataset : Dataset {
+    explicit LoopedDataset(sim::Mode mode = sim::Mode::Active) : Dataset(mode) {
+        port.setResponder([this](const headless::FakeSerialPort::Write& write) {
+            if (write.bytes != kStandard20) {
+                return;
+            }
+            ++blocks;
+            QByteArray back = write.bytes;
+            if (blocks == 2) {
+                return;
+            }
+            if (blocks == 3) {
+                back[5] = char(back[5] ^ 0x10);
+            }
+            port.injectAt(100ms, back);
+        });
+    }
+    QString figures(const std::string& window = "dataset") {
+        const auto* box = toolkit.textBox(window, "Text4");
+        return box != nullptr ? box->text() : QStringLiteral("<closed>");
+    }
+    int blocks = 0;
+};
+
+TEST(ContinuousSend, LinkStatisticsWhileSendingAndInTheReportAfterwards) {
+    LoopedDataset f;
+    // The run starts a stretch of the chart's history (10 s each), so that it fills one.
+    f.clock.advance(10s - f.clock.now() % 10s);
+    ASSERT_TRUE(f.open());
+    f.times("4");
+    f.ok();
+    EXPECT_TRUE(f.toolkit.textBox("dataset", "Text4")->isShown());
+    EXPECT_TRUE(f.toolkit.textBox("dataset", "Text4")->isLocked());
+    EXPECT_EQ(f.figures(), t::kNothingSentYet);
+    f.clock.advance(2100ms + 300ms);  // three blocks out, the second not back
+    EXPECT_TRUE(f.figures().contains(QStringLiteral("发送块数：3")));
+    EXPECT_TRUE(f.figures().contains(QStringLiteral("完好返回：1")));
+    EXPECT_TRUE(f.figures().contains(QStringLiteral("损坏：1")));
+    EXPECT_TRUE(f.figures().contains(QStringLiteral("等待返回：1")));
+    EXPECT_TRUE(f.figures().contains(QStringLiteral("误码：1 / 304 位，误码率 3.29e-03")));
+    EXPECT_TRUE(f.figures().contains(QStringLiteral("往返时间：最近 100 ms")));
+
+    // The fourth block ends the sending; the window closes, and the report keeps the figures
+    // and waits out the lost block's time-out (four intervals of 700 ms).
+    f.clock.advance(800ms);
+    EXPECT_FALSE(f.shown());
+    auto* report = f.toolkit.window("linkreport");
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isShown());
+    EXPECT_FALSE(report->isModal());
+    EXPECT_TRUE(f.figures("linkreport").contains(QStringLiteral("等待返回：1")));
+    f.clock.advance(3s);
+    const QString final = f.figures("linkreport");
+    EXPECT_TRUE(final.contains(QStringLiteral("完好返回：2")));
+    EXPECT_TRUE(final.contains(QStringLiteral("丢失：1（25.00%）")));
+    EXPECT_TRUE(final.contains(QStringLiteral("等待返回：0")));
+    EXPECT_TRUE(final.contains(QStringLiteral("误码：1 / 456 位")));
+    EXPECT_FALSE(f.toolkit.timer("linkreport.Timer1")->isActive());
+
+    ASSERT_TRUE(f.toolkit.click("linkreport", "Command4"));
+    EXPECT_EQ(f.toolkit.clipboardText(), QString(final).replace(QStringLiteral("\r\n"), "\n"));
+    const auto& series = f.toolkit.chart("linkreport", "Chart1")->series();
+    ASSERT_EQ(series.size(), 2u);
+    ASSERT_EQ(series[0].points.size(), 30u);
+    // The four blocks went out within one stretch of the chart: a quarter lost, 1 bit in 456.
+    const auto drawn = [](const ui::ChartSeries& line) {
+        std::vector<double> points;
+        for (const auto& point : line.points) {
+            if (point) {
+                points.push_back(*point);
+            }
+        }
+        return points;
+    };
+    EXPECT_EQ(drawn(series[0]), std::vector<double>{0.25});
+    ASSERT_EQ(drawn(series[1]).size(), 1u);
+    EXPECT_NEAR(drawn(series[1])[0], (std::log10(1.0 / 456) + 6) / 6, 1e-9);
+
+    // The main window is usable beside it; the report closes with its button.
+    EXPECT_TRUE(f.toolkit.mouseMove("main", "Text3"));
+    ASSERT_TRUE(f.toolkit.click("linkreport", "Command1"));
+    EXPECT_FALSE(report->isShown());
+}
+
+TEST(ContinuousSend, NothingComingBackIsSaidAsSuchAndLeavesNoReport) {
+    Dataset f;
+    ASSERT_TRUE(f.open());
+    f.times("5");
+    f.ok();
+    f.clock.advance(5 * 700ms - 10ms);
+    EXPECT_EQ(f.toolkit.textBox("dataset", "Text4")->text(), t::kNothingBack.arg(4).arg(2800));
+    f.clock.advance(1s);
+    EXPECT_FALSE(f.shown());
+    EXPECT_EQ(f.toolkit.window("linkreport"), nullptr);
+}
+
+TEST(ContinuousSend, PassiveWriteFramesAreMatchedByTheirDataPart) {
+    Dataset f(sim::Mode::Passive);
+    f.module->setEchoData(true);  // the data part comes back
+    ASSERT_TRUE(f.open());
+    f.times("3");
+    f.ok();
+    f.clock.advance(3 * 700ms + 100ms);
+    ASSERT_NE(f.toolkit.window("linkreport"), nullptr);
+    const QString figures = f.toolkit.textBox("linkreport", "Text4")->text();
+    EXPECT_TRUE(figures.contains(QStringLiteral("完好返回：3"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral("迟到、重复或多余的数据段：0")));
 }
 
 }  // namespace

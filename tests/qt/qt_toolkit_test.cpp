@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -536,6 +537,39 @@ TEST_F(QtToolkitTest, PicturesComeFromTheProgramsResources) {
 
 // The mouse over a control is the control's; over the window's own background, or over a
 // disabled control, it is the background's (the hint line depends on this).
+TEST_F(QtToolkitTest, ChartDrawsEachSeriesAtItsShareAndLeavesGapsEmpty) {
+    auto window = makeDialog();
+    ui::Chart& chart = window->content().addChart("Chart1");
+    // Red along the top over the left half (beyond 1 is clamped), nothing over the right.
+    chart.setSeries({{"red", ui::colors::red, {1.0, 2.0, 1.0, std::nullopt, std::nullopt}}});
+    chart.setAxisTexts("-5 分钟", "现在");
+    window->show();
+    auto* canvas = QtToolkit::widgetOf(*window)->findChild<QWidget*>("Chart1");
+    ASSERT_NE(canvas, nullptr);
+    const QImage image = canvas->grab().toImage();
+    const auto redIn = [&image](int fromX, int toX) {
+        int count = 0;
+        for (int x = fromX; x < toX; ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const int w = image.width();
+    // The legend's mark sits at the top left: look below it.
+    EXPECT_GT(redIn(w / 8, w / 2), 0);
+    EXPECT_EQ(redIn(w * 5 / 8, w), 0);
+    int highest = image.height();
+    for (int y = 0; y < image.height() && highest == image.height(); ++y) {
+        if (image.pixelColor(w / 4, y).red() > 200 && image.pixelColor(w / 4, y).green() < 80) {
+            highest = y;
+        }
+    }
+    EXPECT_LT(highest, image.height() / 3);  // a share of 1 is drawn near the top
+}
+
 TEST_F(QtToolkitTest, MouseMovesGoToTheControlOrTheBackground) {
     auto window = makeDialog();
     ui::Container& row = window->content().addGroup("", ui::Direction::Row);

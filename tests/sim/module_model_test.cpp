@@ -118,6 +118,25 @@ TEST(ModuleModel, EchoesPlainDataOnlyWhenAskedAndOnlyInActiveMode) {
     EXPECT_EQ(hexOf(model.feed(bytes("01 02 D7 FE 03"))), "D7 FD");
 }
 
+TEST(ModuleModel, EchoGivesBackTheDataPartOfPassiveWriteFrames) {
+    ModuleState passive;
+    passive.mode = Mode::Passive;
+    ModuleModel model(passive);
+    model.setEchoData(true);
+    QByteArray echoed;
+    // Split as the console writes it: header, data, end.
+    EXPECT_EQ(hexOf(model.feed(bytes("24 30 41 57 03"), echoed)), "");
+    EXPECT_EQ(hexOf(model.feed(bytes("01 02 03"), echoed)), "");
+    EXPECT_EQ(hexOf(echoed), "");
+    EXPECT_EQ(hexOf(model.feed(bytes("0D"), echoed)), "");
+    EXPECT_EQ(hexOf(echoed), "01 02 03");
+    // Another module's frame, and a memory check, give nothing back.
+    echoed.clear();
+    EXPECT_EQ(hexOf(model.feed(bytes("24 30 42 57 01 09 0D 24 30 41 57 00 0D"), echoed)),
+              "21 30 41 31 0D");  // it keeps the last block too
+    EXPECT_EQ(hexOf(echoed), "");
+}
+
 TEST(ModuleModel, SilentModuleIgnoresEverything) {
     ModuleModel model;
     model.setSilent(true);

@@ -48,6 +48,17 @@ TEST(SimOptions, SetTheModulesStartingState) {
               (LineSettings{28800, Parity::Mark}));
 }
 
+TEST(SimOptions, EchoLossBitErrorsAndSeed) {
+    const ParsedOptions parsed =
+        parse({"--echo", "--loss", "0.05", "--ber", "1e-4", "--seed", "42"});
+    ASSERT_EQ(parsed.error, QString());
+    EXPECT_EQ(parsed.options.echoLoss, 0.05);
+    EXPECT_EQ(parsed.options.echoBitErrorRate, 1e-4);
+    ASSERT_TRUE(parsed.options.seed.has_value());
+    EXPECT_EQ(*parsed.options.seed, 42u);
+    EXPECT_FALSE(parse({}).options.seed.has_value());
+}
+
 TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
     const QStringList cases[] = {
         {"--only-at", "4800,e,8,1"},
@@ -61,6 +72,11 @@ TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
         {"--mode", "sleepy"},
         {"--delay", "-1"},
         {"--echo-delay", "soon"},
+        {"--loss", "0.1"},  // without --echo there is nothing to lose
+        {"--echo", "--loss", "1.5"},
+        {"--echo", "--ber", "-0.001"},
+        {"--echo", "--ber", "nan"},
+        {"--seed", "soon"},
         {"--pty", "--device", "/dev/ttyS0"},
         {"--device", "/dev/ttyS0", "--link", "/tmp/x"},
         {"--unknown"},

@@ -4,6 +4,7 @@
 // at once so that a parent process can open it. Everything else goes to stderr.
 
 #include "tools/sim/line_format.h"
+#include "tools/sim/model/link_impairment.h"
 #include "tools/sim/model/module_model.h"
 #include "tools/sim/model/sim_options.h"
 
@@ -59,7 +60,12 @@ bool setNonBlocking(int fd) {
 class Simulator {
 public:
     Simulator(const SimOptions& options, int fd, bool pty)
-        : m_options(options), m_model(options.module), m_fd(fd), m_pty(pty) {
+        : m_options(options),
+          m_model(options.module),
+          m_fd(fd),
+          m_pty(pty),
+          m_impairment(options.echoLoss, options.echoBitErrorRate,
+                       options.seed.value_or(std::random_device{}())) {
         // A real device only passes bytes sent in its own format, so there is nothing to
         // match; on a pty the model has to judge from the settings the console applied.
         m_model.setMatchLineSettings(pty && !options.anySettings);
@@ -211,6 +217,13 @@ private:
         }
         QByteArray echoed;
         const QByteArray reply = m_model.feed(burst, echoed);
+        // The data of one burst is one block on the radio link: lost or damaged as a whole.
+        bool lost = false;
+        if (!echoed.isEmpty() && !m_impairment.isClean()) {
+            const auto passed = m_impairment.pass(echoed);
+            lost = !passed;
+            echoed = passed.value_or(QByteArray());
+        }
         const LineSettings after = m_model.ownLineSettings();
         if (m_options.verbose) {
             logLine(QStringLiteral("<- %1%2").arg(hex(burst), heardAt));
@@ -221,6 +234,9 @@ private:
                 logLine(QStringLiteral("echo in %1 ms: %2")
                             .arg(m_options.echoDelayMs)
                             .arg(hex(echoed)));
+            }
+            if (lost) {
+                logLine(QStringLiteral("echo lost"));
             }
             if (after != before) {
                 logLine(QStringLiteral("module now listens at %1").arg(toString(after)));
@@ -322,6 +338,7 @@ private:
     Clock::time_point m_hangupUntil;
     std::optional<Clock::time_point> m_noiseAt;
     std::mt19937 m_random{std::random_device{}()};
+    LinkImpairment m_impairment;
 };
 
 bool installSignalHandlers() {

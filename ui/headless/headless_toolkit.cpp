@@ -227,6 +227,10 @@ HeadlessPicture* HeadlessToolkit::picture(const std::string& window,
     return find<HeadlessPicture>(window, name);
 }
 
+HeadlessChart* HeadlessToolkit::chart(const std::string& window, const std::string& name) const {
+    return find<HeadlessChart>(window, name);
+}
+
 HeadlessMenu* HeadlessToolkit::menu(const std::string& name) const {
     for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
         if (HeadlessMenu* found = (*window)->menu(name)) {

@@ -112,6 +112,7 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     void beep() override { ++m_beeps; }
+    void setClipboardText(const QString& text) override { m_clipboard = text; }
     void processEvents() override { m_clock.runDue(); }
     void setBusy(bool busy) override;
     // Records the code, stops every timer and halts the clock: nothing runs any more.
@@ -135,6 +136,7 @@ public:
     HeadlessTextBox* textBox(const std::string& window, const std::string& name) const;
     HeadlessScrollBar* scrollBar(const std::string& window, const std::string& name) const;
     HeadlessPicture* picture(const std::string& window, const std::string& name) const;
+    HeadlessChart* chart(const std::string& window, const std::string& name) const;
     // Menus and actions of any live window, submenus included.
     HeadlessMenu* menu(const std::string& name) const;
     HeadlessAction* action(const std::string& name) const;
@@ -190,6 +192,8 @@ public:
 
     // --- Other records ---
     int beeps() const { return m_beeps; }
+    // What the console last put on the clipboard.
+    const QString& clipboardText() const { return m_clipboard; }
     // The spans of virtual time the busy cursor was shown, in order; an open one ends at -1.
     struct BusySpan {
         std::chrono::milliseconds from;
@@ -247,6 +251,7 @@ private:
     std::vector<MessageBoxRecord> m_messages;
     std::vector<PromptRecord> m_prompts;
     int m_beeps = 0;
+    QString m_clipboard;
     std::vector<BusySpan> m_busySpans;
     std::vector<std::string> m_popups;
     std::optional<int> m_exitCode;

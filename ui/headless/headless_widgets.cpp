@@ -174,6 +174,10 @@ ui::Picture& HeadlessContainer::addPicture(const std::string& name, const QStrin
     return add<HeadlessPicture>(name, resource);
 }
 
+ui::Chart& HeadlessContainer::addChart(const std::string& name, ui::Cell) {
+    return add<HeadlessChart>(name);
+}
+
 std::vector<HeadlessControl*> HeadlessContainer::controls() const {
     std::vector<HeadlessControl*> controls;
     controls.reserve(m_controls.size());

@@ -295,6 +295,29 @@ private:
     QString m_resource;
 };
 
+// Keeps the series it was given, so a test can read what the chart would draw.
+class HeadlessChart final : public ControlBase<ui::Chart> {
+public:
+    using ControlBase::ControlBase;
+
+    void setSeries(std::vector<ui::ChartSeries> series) override {
+        m_series = std::move(series);
+        ++m_updates;
+    }
+    void setAxisTexts(const QString& left, const QString& right) override {
+        m_axisTexts = {left, right};
+    }
+
+    const std::vector<ui::ChartSeries>& series() const { return m_series; }
+    const QStringList& axisTexts() const { return m_axisTexts; }
+    int updates() const { return m_updates; }
+
+private:
+    std::vector<ui::ChartSeries> m_series;
+    QStringList m_axisTexts;
+    int m_updates = 0;
+};
+
 class HeadlessContainer final : public ui::Container {
 public:
     // caption: set for a group (possibly empty: a plain frame), unset for a bare container.
@@ -315,6 +338,7 @@ public:
     ui::ScrollBar& addScrollBar(const std::string& name, ui::Cell cell) override;
     ui::Picture& addPicture(const std::string& name, const QString& resource,
                             ui::Cell cell) override;
+    ui::Chart& addChart(const std::string& name, ui::Cell cell) override;
     void addStretch() override {}
     void setSpacing(int) override {}
     void setVisible(bool visible) override { m_visible = visible; }

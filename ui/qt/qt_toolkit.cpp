@@ -5,6 +5,7 @@
 #include "ui/qt/qt_window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QInputDialog>
@@ -164,6 +165,10 @@ std::optional<QString> QtToolkit::inputBox(const QString& prompt, const QString&
 
 void QtToolkit::beep() {
     QApplication::beep();
+}
+
+void QtToolkit::setClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
 }
 
 void QtToolkit::processEvents() {

@@ -30,6 +30,7 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     void beep() override;
+    void setClipboardText(const QString& text) override;
     void processEvents() override;
     void setBusy(bool busy) override;
     // Stops every timer, hides every window and leaves every running event loop, nested ones

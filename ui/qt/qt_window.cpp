@@ -1,5 +1,7 @@
 #include "ui/qt/qt_window.h"
 
+#include "ui/qt/qt_chart.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QCursor>
@@ -129,6 +131,10 @@ ui::ScrollBar& QtContainer::addScrollBar(const std::string& name, ui::Cell cell)
 ui::Picture& QtContainer::addPicture(const std::string& name, const QString& resource,
                                      ui::Cell cell) {
     return add<QtPicture>(cell, name, resource);
+}
+
+ui::Chart& QtContainer::addChart(const std::string& name, ui::Cell cell) {
+    return add<QtChart>(cell, name);
 }
 
 void QtContainer::addStretch() {

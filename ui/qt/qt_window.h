@@ -40,6 +40,7 @@ public:
     ui::ScrollBar& addScrollBar(const std::string& name, ui::Cell cell) override;
     ui::Picture& addPicture(const std::string& name, const QString& resource,
                             ui::Cell cell) override;
+    ui::Chart& addChart(const std::string& name, ui::Cell cell) override;
     void addStretch() override;
     void setSpacing(int pixels) override;
     void setVisible(bool visible) override;

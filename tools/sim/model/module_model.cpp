@@ -189,7 +189,7 @@ void ModuleModel::take(const QByteArray& written, QByteArray& reply, QByteArray&
         if (m_pending[0] == kLead) {
             result = takeCommand(used, reply);
         } else if (m_pending[0] == kPassiveLead && m_state.mode == Mode::Passive) {
-            result = takePassiveRequest(used, reply);
+            result = takePassiveRequest(used, reply, echoed);
         }
         if (result == Parse::Incomplete) {
             break;
@@ -320,7 +320,8 @@ QByteArray ModuleModel::passiveReplyHead() const {
     return QByteArray(1, kPassiveReplyLead) + m_state.address;
 }
 
-ModuleModel::Parse ModuleModel::takePassiveRequest(int& used, QByteArray& reply) {
+ModuleModel::Parse ModuleModel::takePassiveRequest(int& used, QByteArray& reply,
+                                                   QByteArray& echoed) {
     if (m_pending.size() < 4) {
         return Parse::Incomplete;
     }
@@ -360,6 +361,10 @@ ModuleModel::Parse ModuleModel::takePassiveRequest(int& used, QByteArray& reply)
         // The data goes out over the radio; with no far station modelled it comes back into
         // this module's own memory, where the host can read it.
         m_state.stored = m_pending.mid(5, length - 6);
+        // A far station looping the data gives back what went over the radio: the data part.
+        if (m_echoData) {
+            echoed += m_state.stored;
+        }
     }
     return Parse::Done;
 }

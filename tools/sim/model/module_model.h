@@ -74,7 +74,8 @@ public:
     void setMatchLineSettings(bool match) { m_matchLine = match; }
     // A silent module neither answers nor changes: as if nothing were attached.
     void setSilent(bool silent) { m_silent = silent; }
-    // In active mode, send plain data straight back, as a remote station looping it would.
+    // Send data straight back, as a remote station looping it would: in active mode plain
+    // data, in passive mode the data part of a write frame addressed to this module.
     void setEchoData(bool echo) { m_echoData = echo; }
 
     // Forgets a partial frame, as when the host closed the line in the middle of one.
@@ -89,7 +90,7 @@ private:
     bool lineMatches() const;
     void take(const QByteArray& written, QByteArray& reply, QByteArray& echoed);
     Parse takeCommand(int& used, QByteArray& reply);
-    Parse takePassiveRequest(int& used, QByteArray& reply);
+    Parse takePassiveRequest(int& used, QByteArray& reply, QByteArray& echoed);
     QByteArray passiveReplyHead() const;
 
     ModuleState m_state;

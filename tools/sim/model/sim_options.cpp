@@ -70,10 +70,14 @@ QString simUsage() {
         "Behaviour:\n"
         "  --any-settings           answer whatever speed and parity the console uses\n"
         "  --silent                 never answer: as if no module were attached\n"
-        "  --echo                   in active mode, send plain data back, as a far station\n"
-        "                           looping it would\n"
+        "  --echo                   send data back, as a far station looping it would: plain\n"
+        "                           data in active mode, the data part of a passive write\n"
+        "                           frame (\"$\" A1 A2 \"W\" N data CR) in passive mode\n"
         "  --echo-delay MS          echoed data comes back MS milliseconds after it arrived "
         "(100)\n"
+        "  --loss P                 lose each echoed block with probability P (0 to 1)\n"
+        "  --ber P                  flip each echoed bit with probability P (0 to 1)\n"
+        "  --seed N                 seed the loss and bit errors: the same N, the same run\n"
         "  --delay MS               answer MS milliseconds after a frame arrives\n"
         "  --noise RATE             send RATE random bytes per second on average\n"
         "  --verbose                log frames and settings to stderr\n"
@@ -89,8 +93,9 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
     const auto flag = [&parser](const char* name) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
     };
-    for (const char* name : {"device", "link", "mode", "address", "freq", "speed", "work-form",
-                             "station", "version", "only-at", "delay", "echo-delay", "noise"}) {
+    for (const char* name :
+         {"device", "link", "mode", "address", "freq", "speed", "work-form", "station", "version",
+          "only-at", "delay", "echo-delay", "noise", "loss", "ber", "seed"}) {
         valued(name);
     }
     for (const char* name : {"pty", "exit-on-stdin-eof", "nine-bit", "any-settings", "silent",
@@ -183,6 +188,24 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
                  options.echoDelayMs = v.toInt(&ok);
                  return ok && options.echoDelayMs >= 0;
              }},
+            {"loss",
+             [&](const QString& v) {
+                 bool ok = false;
+                 options.echoLoss = v.toDouble(&ok);
+                 return ok && options.echoLoss >= 0 && options.echoLoss <= 1;
+             }},
+            {"ber",
+             [&](const QString& v) {
+                 bool ok = false;
+                 options.echoBitErrorRate = v.toDouble(&ok);
+                 return ok && options.echoBitErrorRate >= 0 && options.echoBitErrorRate <= 1;
+             }},
+            {"seed",
+             [&](const QString& v) {
+                 bool ok = false;
+                 options.seed = v.toULongLong(&ok);
+                 return ok;
+             }},
             {"noise",
              [&](const QString& v) {
                  bool ok = false;
@@ -196,6 +219,10 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
             parsed.error = invalid(option, parser.value(option));
             return parsed;
         }
+    }
+    if ((options.echoLoss > 0 || options.echoBitErrorRate > 0) && !options.echoData) {
+        parsed.error = QStringLiteral("--loss and --ber act on echoed data: give --echo too");
+        return parsed;
     }
     if (parser.isSet(QStringLiteral("nine-bit"))) {
         module.dataBits = DataBits::Nine;

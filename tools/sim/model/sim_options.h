@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
+
 namespace kcon::sim {
 
 struct SimOptions {
@@ -21,6 +24,11 @@ struct SimOptions {
     // the radio link; the answers to frames keep delayMs.
     int echoDelayMs = 100;
     int delayMs = 0;
+    // What the radio link does to echoed blocks: each lost with probability echoLoss, each
+    // bit flipped with probability echoBitErrorRate; seed makes a run repeatable.
+    double echoLoss = 0;
+    double echoBitErrorRate = 0;
+    std::optional<std::uint64_t> seed;  // unset: a different run each time
     double noisePerSecond = 0;
     bool verbose = false;
     bool help = false;

@@ -1,0 +1,159 @@
+#include "datatests/link_statistics_view.h"
+
+#include "core/serial_link.h"
+#include "datatests/continuous_send_texts.h"
+#include "ui/toolkit.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kcon::datatests {
+
+namespace {
+
+namespace t = continuous_texts;
+
+constexpr int kFiguresWidth = 380;
+constexpr ui::Millis kReportRefresh{250};
+// The bit error rate axis: 1e-6 at the bottom, 1 at the top.
+constexpr double kLowestBerDecade = -6;
+
+QString millis(const std::optional<Millis>& value) {
+    return value ? t::kMilliseconds.arg(value->count()) : t::kNoFigure;
+}
+
+QString percent(std::optional<double> share) {
+    return share ? QStringLiteral("%1%").arg(*share * 100, 0, 'f', 2) : t::kNoFigure;
+}
+
+}  // namespace
+
+QString formatFigures(const LinkFigures& f, Millis timeout) {
+    if (f.sent == 0) {
+        return t::kNothingSentYet;
+    }
+    if (f.bytesBack == 0) {
+        return t::kNothingBack.arg(f.sent).arg(timeout.count());
+    }
+    const auto ber = f.bitErrorRate();
+    QStringList lines = {
+        t::kSentLine.arg(f.sent),
+        t::kIntactLine.arg(f.intact),
+        t::kLostLine.arg(f.lost).arg(percent(f.lossRate())),
+        t::kDamagedLine.arg(f.damaged),
+        t::kOutstandingLine.arg(f.outstanding),
+        t::kBitErrorLine.arg(f.bitErrors)
+            .arg(f.bitsCompared)
+            .arg(ber ? QString::number(*ber, 'e', 2) : t::kNoFigure),
+        t::kRttLine.arg(millis(f.rttLast), millis(f.rttMedian), millis(f.rttP99)),
+        t::kUnmatchedLine.arg(f.unmatched),
+        t::kTimeoutLine.arg(timeout.count()),
+    };
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+std::vector<ui::ChartSeries> chartSeries(const std::deque<LinkInterval>& history,
+                                         std::size_t steps) {
+    ui::ChartSeries loss{t::kLossSeries, ui::colors::red, {}};
+    ui::ChartSeries ber{t::kBitErrorSeries, ui::colors::darkBlue, {}};
+    const std::size_t shown = std::min(steps, history.size());
+    loss.points.assign(steps - shown, std::nullopt);
+    ber.points.assign(steps - shown, std::nullopt);
+    for (auto interval = history.end() - qsizetype(shown); interval != history.end(); ++interval) {
+        if (interval->resolved == 0) {
+            loss.points.push_back(std::nullopt);
+        } else {
+            loss.points.push_back(double(interval->lost) / double(interval->resolved));
+        }
+        if (interval->bitsCompared == 0) {
+            ber.points.push_back(std::nullopt);
+        } else if (interval->bitErrors == 0) {
+            ber.points.push_back(0.0);
+        } else {
+            const double rate = double(interval->bitErrors) / double(interval->bitsCompared);
+            ber.points.push_back(
+                std::clamp((std::log10(rate) - kLowestBerDecade) / -kLowestBerDecade, 0.0, 1.0));
+        }
+    }
+    return {loss, ber};
+}
+
+LinkStatisticsView::LinkStatisticsView(ui::Toolkit& toolkit, ui::Container& container)
+    : m_toolkit(toolkit) {
+    ui::Container& group = container.addGroup(t::kStatisticsGroup, ui::Direction::Column);
+    Text4 = &group.addTextBox("Text4", true);
+    Text4->setLocked(true);
+    Text4->setMinimumWidth(kFiguresWidth);
+    Chart1 = &group.addChart("Chart1");
+    ui::Container& buttons = group.addContainer(ui::Direction::Row);
+    buttons.addStretch();
+    Command4 = &buttons.addButton("Command4", t::kCopyStatistics);
+    // Line feeds on the clipboard: what the programs it is pasted into on this system expect.
+    Command4->onClicked([this] {
+        m_toolkit.setClipboardText(
+            Text4->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    });
+}
+
+void LinkStatisticsView::show(const LinkStatistics& statistics) {
+    const QString text = formatFigures(statistics.figures(), statistics.timeout());
+    // Rewritten only when it changed, so a selection the operator is making survives.
+    if (Text4->text() != text) {
+        Text4->setText(text);
+    }
+    Chart1->setSeries(chartSeries(statistics.history(), statistics.historyLength()));
+    const auto minutes =
+        statistics.historyLength() * statistics.historyInterval() / std::chrono::minutes(1);
+    Chart1->setAxisTexts(t::kChartStart.arg(minutes), t::kChartEnd);
+}
+
+LinkReport::LinkReport(ui::Toolkit& toolkit, core::SerialLink& link, ui::Window* parent,
+                       std::unique_ptr<LinkStatistics> statistics)
+    : m_toolkit(toolkit),
+      m_link(link),
+      m_statistics(std::move(statistics)),
+      m_window(toolkit.createWindow("linkreport", ui::WindowKind::Dialog, parent)) {
+    m_window->setCaption(t::kReportCaption);
+    m_view = std::make_unique<LinkStatisticsView>(toolkit, m_window->content());
+    ui::Container& buttons = m_window->content().addContainer(ui::Direction::Row);
+    buttons.addStretch();
+    ui::Button& close = buttons.addButton("Command1", t::kCloseReport);
+    buttons.addStretch();
+    close.onClicked([this] { m_window->hide(); });
+    m_window->setDefaultButton(close);
+    m_window->setCancelButton(close);
+    Timer1 = toolkit.createTimer("linkreport.Timer1");
+    Timer1->setInterval(kReportRefresh);
+    Timer1->onTick([this] { Timer1_Timer(); });
+    Timer1_Timer();
+    if (m_statistics->figures().outstanding > 0) {
+        m_tapId = m_link.addReceiveTap([this](const QByteArray& bytes) {
+            m_statistics->bytesReceived(bytes, m_toolkit.monotonicTime());
+        });
+        Timer1->start();
+    }
+}
+
+LinkReport::~LinkReport() {
+    stopWatching();
+}
+
+void LinkReport::Timer1_Timer() {
+    m_statistics->advance(m_toolkit.monotonicTime());
+    m_view->show(*m_statistics);
+    if (m_statistics->figures().outstanding == 0) {
+        stopWatching();
+    }
+}
+
+void LinkReport::stopWatching() {
+    Timer1->stop();
+    if (m_tapId != 0) {
+        m_link.removeReceiveTap(m_tapId);
+        m_tapId = 0;
+    }
+}
+
+}  // namespace kcon::datatests

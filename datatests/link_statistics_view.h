@@ -1,0 +1,84 @@
+#pragma once
+
+// The link statistics as the operator sees them: the figures as copyable text, and a chart of
+// loss and bit error rate over the last minutes. The continuous-send window shows them while it
+// sends; the report window keeps the final ones after it has closed.
+
+#include "datatests/link_statistics.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kcon::core {
+class SerialLink;
+}
+
+namespace kcon::ui {
+class Timer;
+class Toolkit;
+class Window;
+class Container;
+class TextBox;
+class Button;
+class Chart;
+struct ChartSeries;
+}  // namespace kcon::ui
+
+namespace kcon::datatests {
+
+// The figures as lines of text (CR LF between them), the same in the view and on the
+// clipboard. Until something has come back the text says so instead of giving 100 % loss.
+QString formatFigures(const LinkFigures& figures, Millis timeout);
+
+// The chart's lines from the history: the loss share, and the bit error rate on a log scale
+// from 1e-6 (bottom) to 1 (top); a stretch with no block resolved leaves a gap. Always
+// `steps` points, the newest at the right.
+std::vector<ui::ChartSeries> chartSeries(const std::deque<LinkInterval>& history,
+                                         std::size_t steps);
+
+class LinkStatisticsView {
+public:
+    // Adds a group with the figures box, the copy button and the chart to `container`.
+    LinkStatisticsView(ui::Toolkit& toolkit, ui::Container& container);
+
+    void show(const LinkStatistics& statistics);
+
+    ui::TextBox* Text4 = nullptr;    // the figures, read-only, selectable
+    ui::Button* Command4 = nullptr;  // 复制统计: the figures to the clipboard
+    ui::Chart* Chart1 = nullptr;     // loss and bit error rate over the last minutes
+
+private:
+    ui::Toolkit& m_toolkit;
+};
+
+// The final figures of a run whose blocks came back, in a window of their own that stays
+// until the operator closes it: the continuous-send window closes itself when it has sent.
+// Blocks still on their way when the sending ended are waited for, up to their time-out.
+class LinkReport {
+public:
+    LinkReport(ui::Toolkit& toolkit, core::SerialLink& link, ui::Window* parent,
+               std::unique_ptr<LinkStatistics> statistics);
+    ~LinkReport();
+    LinkReport(const LinkReport&) = delete;
+    LinkReport& operator=(const LinkReport&) = delete;
+
+    ui::Window& window() { return *m_window; }
+
+    std::unique_ptr<ui::Timer> Timer1;  // the figures brought up to date until all are known
+
+private:
+    void Timer1_Timer();
+    void stopWatching();
+
+    ui::Toolkit& m_toolkit;
+    core::SerialLink& m_link;
+    std::unique_ptr<LinkStatistics> m_statistics;
+    std::unique_ptr<ui::Window> m_window;
+    std::unique_ptr<LinkStatisticsView> m_view;
+    int m_tapId = 0;
+};
+
+}  // namespace kcon::datatests

@@ -1,0 +1,185 @@
+// Matching returned bytes to the blocks a continuous send wrote, and what is counted from it.
+
+#include "datatests/link_statistics.h"
+
+#include "tests/logic/console_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kcon::testing {
+namespace {
+
+using datatests::LinkFigures;
+using datatests::LinkStatistics;
+using Millis = std::chrono::milliseconds;
+
+constexpr Millis kTimeout = 2000ms;
+constexpr Millis kGap = 50ms;
+
+const QByteArray kA = hexBytes("00 01 02 03");
+const QByteArray kB = hexBytes("10 11 12 13");
+
+struct Event {
+    bool sent;  // false: bytes coming back
+    Millis at;
+    QByteArray bytes;
+};
+Event sent(Millis at, const QByteArray& bytes) {
+    return {true, at, bytes};
+}
+Event back(Millis at, const QByteArray& bytes) {
+    return {false, at, bytes};
+}
+
+struct Expected {
+    std::int64_t intact, damaged, lost, outstanding, unmatched, bitErrors, bitsCompared;
+};
+
+struct Case {
+    std::string name;
+    std::vector<Event> events;
+    Millis end;
+    Expected expected;
+};
+
+LinkStatistics run(const std::vector<Event>& events, Millis end) {
+    LinkStatistics statistics(kTimeout, kGap);
+    for (const Event& event : events) {
+        statistics.advance(event.at);
+        if (event.sent) {
+            statistics.blockSent(event.bytes, event.at);
+        } else {
+            statistics.bytesReceived(event.bytes, event.at);
+        }
+    }
+    statistics.advance(end);
+    return statistics;
+}
+
+TEST(LinkStatistics, CountsEachSequenceOfSentAndReturnedBlocks) {
+    const std::vector<Case> cases = {
+        {"both back intact",
+         {sent(0ms, kA), back(100ms, kA), sent(700ms, kA), back(800ms, kA)},
+         5s,
+         {2, 0, 0, 0, 0, 0, 64}},
+        {"back in two reads",
+         {sent(0ms, kA), back(100ms, kA.left(2)), back(110ms, kA.mid(2))},
+         5s,
+         {1, 0, 0, 0, 0, 0, 32}},
+        {"two blocks in one read",
+         {sent(0ms, kA), sent(10ms, kA), back(200ms, kA + kA)},
+         5s,
+         {2, 0, 0, 0, 0, 0, 64}},
+        {"one of two lost",
+         {sent(0ms, kA), sent(700ms, kA), back(800ms, kA)},
+         5s,
+         {1, 0, 1, 0, 0, 0, 32}},
+        {"nothing back", {sent(0ms, kA), sent(700ms, kA)}, 10s, {0, 0, 2, 0, 0, 0, 0}},
+        {"not back yet, time-out not passed", {sent(0ms, kA)}, 1999ms, {0, 0, 0, 1, 0, 0, 0}},
+        // 00->07 three bits, 03->02 one bit.
+        {"damaged, four bits",
+         {sent(0ms, kA), back(100ms, hexBytes("07 01 02 02"))},
+         5s,
+         {0, 1, 0, 0, 0, 4, 32}},
+        {"a byte lost: the three back are compared",
+         {sent(0ms, kA), back(100ms, kA.left(3)), sent(700ms, kA), back(800ms, kA)},
+         5s,
+         {1, 1, 0, 0, 0, 0, 56}},
+        {"reordered",
+         {sent(0ms, kA), sent(100ms, kB), back(300ms, kB), back(400ms, kA)},
+         5s,
+         {2, 0, 0, 0, 0, 0, 64}},
+        {"duplicated",
+         {sent(0ms, kA), back(100ms, kA), back(200ms, kA)},
+         5s,
+         {1, 0, 0, 0, 1, 0, 32}},
+        {"late, after its time-out", {sent(0ms, kA), back(2500ms, kA)}, 5s, {0, 0, 1, 0, 1, 0, 0}},
+        {"stray byte before the block",
+         {sent(0ms, kA), back(50ms, hexBytes("FF")), back(100ms, kA)},
+         5s,
+         {1, 0, 0, 0, 1, 0, 32}},
+        {"garbage the length of a block",
+         {sent(0ms, kA), back(100ms, hexBytes("FF FF FF FF"))},
+         5s,
+         {0, 0, 1, 0, 1, 0, 0}},
+        {"bytes before anything was sent",
+         {back(0ms, kA), sent(10ms, kA), back(100ms, kA)},
+         5s,
+         {1, 0, 0, 0, 1, 0, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinkFigures f = run(c.events, c.end).figures();
+        const Expected& e = c.expected;
+        EXPECT_EQ(f.intact, e.intact);
+        EXPECT_EQ(f.damaged, e.damaged);
+        EXPECT_EQ(f.lost, e.lost);
+        EXPECT_EQ(f.outstanding, e.outstanding);
+        EXPECT_EQ(f.unmatched, e.unmatched);
+        EXPECT_EQ(f.bitErrors, e.bitErrors);
+        EXPECT_EQ(f.bitsCompared, e.bitsCompared);
+        EXPECT_EQ(f.intact + f.damaged + f.lost + f.outstanding, f.sent);
+    }
+}
+
+TEST(LinkStatistics, RatesAndRoundTripTimes) {
+    LinkStatistics statistics(kTimeout, kGap);
+    EXPECT_FALSE(statistics.figures().bitErrorRate());
+    EXPECT_FALSE(statistics.figures().lossRate());
+    EXPECT_FALSE(statistics.figures().rttMedian);
+    // 100 blocks: round trips of 101..200 ms in turn, every tenth block lost.
+    for (int i = 0; i < 100; ++i) {
+        const Millis at = i * 1000ms;
+        statistics.blockSent(kA, at);
+        if (i % 10 != 9) {
+            statistics.bytesReceived(kA, at + Millis(101 + i));
+        }
+        statistics.advance(at + 999ms);
+    }
+    statistics.advance(200s);
+    const LinkFigures& f = statistics.figures();
+    EXPECT_EQ(f.lost, 10);
+    EXPECT_DOUBLE_EQ(*f.lossRate(), 0.1);
+    EXPECT_DOUBLE_EQ(*f.bitErrorRate(), 0.0);
+    EXPECT_EQ(f.rttLast, 199ms);
+    // 90 round trips: 101..199 without the lost ones' 110, 120, ... 200.
+    EXPECT_EQ(f.rttMedian, 149ms);
+    EXPECT_EQ(f.rttP99, 199ms);
+}
+
+TEST(LinkStatistics, RoundTripsBeyondTheHistogramCountAtItsEnd) {
+    LinkStatistics statistics(60s, kGap);
+    statistics.blockSent(kA, 0ms);
+    statistics.bytesReceived(kA, 25s);
+    EXPECT_EQ(statistics.figures().rttLast, 25s);
+    EXPECT_EQ(statistics.figures().rttP99, LinkStatistics::kRttSpan);
+}
+
+TEST(LinkStatistics, HistoryKeepsTheLastStretchesWithTheirLossAndErrors) {
+    // Stretches of 10 s, three kept.
+    LinkStatistics statistics(kTimeout, kGap, 10s, 3);
+    statistics.blockSent(kA, 1s);  // lost
+    statistics.blockSent(kA, 11s);
+    statistics.bytesReceived(hexBytes("01 01 02 03"), 11100ms);
+    statistics.blockSent(kA, 21s);
+    statistics.bytesReceived(kA, 21100ms);
+    statistics.advance(35s);
+    const auto& history = statistics.history();
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].start, 10s);  // the first stretch has gone
+    EXPECT_EQ(history[0].resolved, 1);
+    EXPECT_EQ(history[0].lost, 0);
+    EXPECT_EQ(history[0].bitErrors, 1);
+    EXPECT_EQ(history[0].bitsCompared, 32);
+    EXPECT_EQ(history[1].resolved, 1);
+    EXPECT_EQ(history[1].bitErrors, 0);
+    EXPECT_EQ(history[2].start, 30s);
+    EXPECT_EQ(history[2].resolved, 0);
+    EXPECT_EQ(statistics.figures().lost, 1);  // the totals keep what the chart let go
+}
+
+}  // namespace
+}  // namespace kcon::testing
