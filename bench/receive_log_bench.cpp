@@ -234,7 +234,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&picker, &QTimer::timeout, &picker, [&] {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             dialog->selectFile(logPath);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
         }
     });
     picker.start(10);

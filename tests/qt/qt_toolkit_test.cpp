@@ -573,13 +573,15 @@ TEST_F(QtToolkitTest, FilePickerStartsWhereToldAndTakesAnExistingFileWithoutAski
         if (name == nullptr) {
             return;
         }
-        seen = {dialog->directory().absolutePath(), dialog->windowTitle(), name->text()};
-        if (typed.isEmpty() || askedToReplace) {
-            QTest::keyClick(name, Qt::Key_Escape);
-        } else {
-            name->setText(typed);
-            QTest::keyClick(name, Qt::Key_Return);
+        if (seen.title.isEmpty()) {  // as it opened
+            seen = {dialog->directory().absolutePath(), dialog->windowTitle(), name->text()};
         }
+        // Pressed from a call of its own, so that a box the key opens finds this timer free.
+        const Qt::Key key = typed.isEmpty() || askedToReplace ? Qt::Key_Escape : Qt::Key_Return;
+        if (key == Qt::Key_Return) {
+            name->setText(typed);
+        }
+        QTimer::singleShot(0, name, [name, key] { QTest::keyClick(name, key); });
     });
     operatorTimer.start(20);
 
@@ -591,6 +593,7 @@ TEST_F(QtToolkitTest, FilePickerStartsWhereToldAndTakesAnExistingFileWithoutAski
     EXPECT_FALSE(askedToReplace);
 
     typed.clear();
+    seen = {};
     EXPECT_EQ(m_toolkit.saveFileName("记录接收数据", dir.path(), "receive-2.log"), std::nullopt);
     EXPECT_EQ(seen.suggested, QStringLiteral("receive-2.log"));
 }
