@@ -5,8 +5,8 @@
 //   kcon_bench_receive_log [--bytes N] [--keep]
 //
 // The log is started through the data menu and its file picker, as an operator would. A writer
-// thread on the master side then sends N pseudo-random bytes (256 MiB) as fast as the
-// pseudo-terminal takes them; once the console has read them all, the log is stopped through
+// thread on the master side then sends N pseudo-random bytes (64 MiB, a minute or two) as fast as
+// the pseudo-terminal takes them; once the console has read them all, the log is stopped through
 // the menu.
 //
 // Prints the resident set (VmRSS) at the start, sampled while streaming and at the end, the
@@ -37,15 +37,15 @@ constexpr int kBaud = 57600;
 const QString kStopCaption = QStringLiteral("停止记录接收数据");
 
 struct Options {
-    long long bytes = 256LL * 1024 * 1024;
+    long long bytes = 64LL * 1024 * 1024;
     bool keep = false;
 };
 
 std::optional<Options> parse(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption bytes("bytes", "How many bytes to stream (268435456).", "N",
-                                   "268435456");
+    const QCommandLineOption bytes("bytes", "How many bytes to stream (67108864).", "N",
+                                   "67108864");
     const QCommandLineOption keep("keep", "Keep the log file and print its path.");
     parser.addOptions({bytes, keep});
     parser.process(arguments);
@@ -288,11 +288,17 @@ int main(int argc, char* argv[]) {
     std::printf("RSS: %.1f MB at start, %.1f MB at end; peak while streaming %.1f MB%s\n",
                 mb(startRss), mb(endRss), mb(peak),
                 peakReset ? "" : " (peak not reset: includes start-up)");
+    // Every 5 s, shown at about twenty points in time, with the largest.
+    long long largest = 0;
+    const std::size_t stride = std::max<std::size_t>(1, samples.size() / 20);
     std::printf("VmRSS while streaming (s: MB):");
-    for (const auto& [at, kb] : samples) {
-        std::printf(" %.0f: %.1f", at, mb(kb));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        largest = std::max(largest, samples[i].second);
+        if (i % stride == 0 || i + 1 == samples.size()) {
+            std::printf(" %.0f: %.1f", samples[i].first, mb(samples[i].second));
+        }
     }
-    std::printf("\n");
+    std::printf("; largest sample %.1f MB\n", mb(largest));
     std::printf("log: %lld bytes (%.1f MiB), %lld lines, longest %d bytes, %lld malformed\n",
                 logBytes, mib(logBytes), check.lines, check.longestLine, check.badLines);
     std::printf("log holds every byte streamed, in order: %s (%lld of %lld bytes)\n",

@@ -136,7 +136,6 @@ void ReceiveLog::close() {
     m_flushTimer->stop();
     m_file.reset();
     m_pending.clear();
-    m_pending.squeeze();
     m_lineBytes = -1;
     showCaption();
 }
