@@ -268,6 +268,7 @@ int main(int argc, char* argv[]) {
         std::chrono::hours(6));
     const double seconds = toMs(Clock::now() - streamStart - 500ms) / 1000.0;
     sampler.stop();
+    samples.emplace_back(seconds, statusKb("VmRSS"));  // the last, with everything read
     const long long peak = statusKb("VmHWM");
     QTimer::singleShot(0, item, &QAction::trigger);
     waitFor([&] { return item->text() != kStopCaption; }, 10s);
