@@ -17,6 +17,7 @@
 #include "datatests/data_send.h"
 #include "datatests/link_statistics_view.h"
 #include "datatests/passive_requests.h"
+#include "datatests/receive_log.h"
 #include "datatests/send_queue.h"
 #include "ui/toolkit.h"
 
@@ -38,7 +39,8 @@ struct Console::Parts {
           // Data tests: editing, single sends and the passive-mode requests.
           dataEditing(main, state, toolkit, files),
           dataSend(main, state, link, toolkit, sleeper, files, sendQueue),
-          passiveRequests(main, state, link, toolkit, sleeper, sendQueue) {
+          passiveRequests(main, state, link, toolkit, sleeper, sendQueue),
+          receiveLog(main, link, toolkit, files) {
         connectParityMenu(main, link, state);
         main.Timer25->onTick([this] {
             this->main.Timer25->stop();
@@ -71,6 +73,7 @@ struct Console::Parts {
         if (dataset) {
             dataset->portLost();
         }
+        receiveLog.portLost();
         startup.connectionLost();
     }
 
@@ -88,6 +91,7 @@ struct Console::Parts {
     datatests::DataEditing dataEditing;
     datatests::DataSend dataSend;
     datatests::PassiveRequests passiveRequests;
+    datatests::ReceiveLog receiveLog;  // the data menu's last item; written until it closes
     std::unique_ptr<datatests::ContinuousSend> dataset;  // while the window is open
     std::unique_ptr<datatests::LinkReport> linkReport;   // the last run's, while it is kept
 };

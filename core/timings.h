@@ -40,4 +40,10 @@ inline constexpr Millis kSendDisplay = 200ms;     // Timer4, Timer5: the sent da
 inline constexpr Millis kRequestCaption = 200ms;  // the send-area caption red before a request
 inline constexpr Millis kReadButtonBack = 200ms;  // Timer29: "读数据" enabled again
 
+// Receive log. Its bursts end after the same quiet time as the receive area's (kEndOfBurst).
+// What has come in reaches the file at least this often:
+inline constexpr Millis kLogFlush = 1000ms;
+// A write that failed inside the receive path is told just after it:
+inline constexpr Millis kLogFailureReport = 1ms;
+
 }  // namespace kcon::core::timings

@@ -27,4 +27,18 @@ inline const QString kEndText = QStringLiteral("0D");
 inline const QString kMemoryCheckTail = QStringLiteral("57:00:0D:");
 inline const QString kReadTail = QStringLiteral("52:0D:");
 
+// The receive log: the last item of the data menu, captioned by what choosing it does.
+inline const QString kReceiveLogStart = QStringLiteral("记录接收数据……");
+inline const QString kReceiveLogStop = QStringLiteral("停止记录接收数据");
+// The file picker: an existing file is written on at its end, never replaced.
+inline const QString kReceiveLogPickTitle =
+    QStringLiteral("记录接收数据到文件（选择已有的文件时，在其末尾接着记录）");
+// %1: the date and time the picker opened, as yyyyMMdd-HHmmss.
+inline const QString kReceiveLogSuggestedName = QStringLiteral("receive-%1.log");
+// %1: the file's path, %2: the reason. Titled "警告".
+inline const QString kReceiveLogOpenFailed =
+    QStringLiteral("无法打开记录文件 %1：\r\r%2\r\r接收数据没有记录。");
+inline const QString kReceiveLogWriteFailed =
+    QStringLiteral("写入记录文件 %1 失败：\r\r%2\r\r记录已经停止，此前记录的数据保留在文件中。");
+
 }  // namespace kcon::datatests::texts

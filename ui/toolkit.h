@@ -307,6 +307,11 @@ public:
     // The text-input prompt; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText) = 0;
+    // The file picker for a file to write: opens in `directory` with `suggestedName` filled in
+    // and returns the chosen path, or nullopt when cancelled. It never asks whether an existing
+    // file may be replaced: what happens to one is the caller's to decide and to say in `title`.
+    virtual std::optional<QString> saveFileName(const QString& title, const QString& directory,
+                                                const QString& suggestedName) = 0;
     virtual void beep() = 0;
     // Puts plain text on the system clipboard, for the operator to paste elsewhere.
     virtual void setClipboardText(const QString& text) = 0;

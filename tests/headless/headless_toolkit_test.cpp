@@ -134,6 +134,21 @@ TEST_F(HeadlessToolkitTest, PromptsTakeScriptedAnswersAndReportUnexpectedOnes) {
     EXPECT_THAT(toolkit.errors(), ElementsAre(HasSubstr("unexpected prompt")));
 }
 
+TEST_F(HeadlessToolkitTest, FilePickersTakeScriptedPathsAndReportUnexpectedOnes) {
+    toolkit.answerNextFilePick(QStringLiteral("/tmp/rx.log"));
+    toolkit.answerNextFilePick(std::nullopt);
+
+    EXPECT_EQ(toolkit.saveFileName("记录", "/tmp", "a.log"), "/tmp/rx.log");
+    EXPECT_EQ(toolkit.saveFileName("记录", "/tmp", "b.log"), std::nullopt);
+    EXPECT_THAT(toolkit.errors(), IsEmpty());
+
+    EXPECT_EQ(toolkit.saveFileName("记录", "/tmp", "c.log"), std::nullopt);
+    ASSERT_EQ(toolkit.filePicks().size(), 3u);
+    EXPECT_EQ(toolkit.filePicks()[1].suggestedName, "b.log");
+    EXPECT_FALSE(toolkit.filePicks()[2].scripted);
+    EXPECT_THAT(toolkit.errors(), ElementsAre(HasSubstr("unexpected file picker")));
+}
+
 TEST_F(HeadlessToolkitTest, MessageBoxHookRunsWhileTheBoxIsOpen) {
     auto window = toolkit.createWindow("main", WindowKind::Main, nullptr);
     window->content().addButton("Command1", "发送");

@@ -5,15 +5,21 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -602,6 +608,61 @@ TEST_F(QtToolkitTest, MouseMovesGoToTheControlOrTheBackground) {
     QTest::mouseMove(top, QPoint(top->width() - 3, top->height() - 3));
     QCoreApplication::processEvents();
     EXPECT_EQ(moves, Moves{"background"});
+}
+
+// The receive log writes on at the end of an existing file, so the picker must take one as it
+// is: Qt's save dialog would otherwise ask whether to replace it.
+TEST_F(QtToolkitTest, FilePickerStartsWhereToldAndTakesAnExistingFileWithoutAsking) {
+    QTemporaryDir dir;
+    const QString existing = QDir(dir.path()).filePath(QStringLiteral("old.log"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("2026-12-13 23:00:00.000\tEE:\n");
+    }
+    struct Seen {
+        QString directory, title, suggested;
+    } seen;
+    bool askedToReplace = false;
+    // The operator: looks at the dialog, then types a name and presses Enter, or Esc.
+    QString typed;
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, &operatorTimer, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            askedToReplace = true;
+            box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* name =
+            dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (name == nullptr) {
+            return;
+        }
+        if (seen.title.isEmpty()) {  // as it opened
+            seen = {dialog->directory().absolutePath(), dialog->windowTitle(), name->text()};
+        }
+        // Pressed from a call of its own, so that a box the key opens finds this timer free.
+        const Qt::Key key = typed.isEmpty() || askedToReplace ? Qt::Key_Escape : Qt::Key_Return;
+        if (key == Qt::Key_Return) {
+            name->setText(typed);
+        }
+        QTimer::singleShot(0, name, [name, key] { QTest::keyClick(name, key); });
+    });
+    operatorTimer.start(20);
+
+    typed = QStringLiteral("old.log");
+    EXPECT_EQ(m_toolkit.saveFileName("记录接收数据", dir.path(), "receive-1.log"), existing);
+    EXPECT_EQ(seen.directory, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(seen.title, QStringLiteral("记录接收数据"));
+    EXPECT_EQ(seen.suggested, QStringLiteral("receive-1.log"));
+    EXPECT_FALSE(askedToReplace);
+
+    typed.clear();
+    seen = {};
+    EXPECT_EQ(m_toolkit.saveFileName("记录接收数据", dir.path(), "receive-2.log"), std::nullopt);
+    EXPECT_EQ(seen.suggested, QStringLiteral("receive-2.log"));
 }
 
 // quit() sets QCoreApplication's quit state for good, so it runs in a process of its own.

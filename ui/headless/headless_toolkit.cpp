@@ -156,6 +156,22 @@ std::optional<QString> HeadlessToolkit::inputBox(const QString& prompt, const QS
     return record.answer;
 }
 
+std::optional<QString> HeadlessToolkit::saveFileName(const QString& title, const QString& directory,
+                                                     const QString& suggestedName) {
+    FilePickRecord record{m_clock.now(), title, directory, suggestedName, std::nullopt, false};
+    if (m_filePicks.empty()) {
+        m_filePickRecords.push_back(record);
+        reportError("unexpected file picker \"" + title.toStdString() +
+                    "\": no answer was scripted");
+        return std::nullopt;
+    }
+    record.answer = m_filePicks.front();
+    record.scripted = true;
+    m_filePicks.pop_front();
+    m_filePickRecords.push_back(record);
+    return record.answer;
+}
+
 void HeadlessToolkit::quit(int exitCode) {
     if (!m_exitCode) {
         m_exitCode = exitCode;

@@ -19,9 +19,10 @@
 // could not have done them: the window is not shown or sits under another modal window, the
 // control is hidden or disabled, the program has quit, a message box is open. Nothing runs then.
 //
-// Message boxes and the text-input prompt return at once. A message box is recorded (and can
-// run a hook "while it is open"); the prompt takes the next scripted answer, and one that comes
-// without a scripted answer is cancelled and reported as an error.
+// Message boxes, the text-input prompt and the file picker return at once. A message box is
+// recorded (and can run a hook "while it is open"); the prompt and the picker take the next
+// scripted answer, and one that comes without a scripted answer is cancelled and reported as an
+// error.
 
 #include "ui/headless/headless_widgets.h"
 #include "ui/headless/virtual_clock.h"
@@ -52,6 +53,15 @@ struct PromptRecord {
     QString title;
     QString defaultText;
     std::optional<QString> answer;  // what inputBox returned; nullopt: cancelled
+    bool scripted = false;          // false: no answer was waiting (reported as an error)
+};
+
+struct FilePickRecord {
+    std::chrono::milliseconds time;
+    QString title;
+    QString directory;
+    QString suggestedName;
+    std::optional<QString> answer;  // what saveFileName returned; nullopt: cancelled
     bool scripted = false;          // false: no answer was waiting (reported as an error)
 };
 
@@ -111,6 +121,8 @@ public:
     void messageBox(const QString& text, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
+    std::optional<QString> saveFileName(const QString& title, const QString& directory,
+                                        const QString& suggestedName) override;
     void beep() override { ++m_beeps; }
     void setClipboardText(const QString& text) override { m_clipboard = text; }
     void processEvents() override { m_clock.runDue(); }
@@ -181,6 +193,8 @@ public:
     // Queues the answer of the next text-input prompt; nullopt cancels it.
     void answerNextInput(std::optional<QString> answer) { m_answers.push_back(std::move(answer)); }
     std::size_t pendingAnswers() const { return m_answers.size(); }
+    // Queues the path the next file picker returns; nullopt cancels it.
+    void answerNextFilePick(std::optional<QString> path) { m_filePicks.push_back(std::move(path)); }
     // Runs while each message box is open, after it is recorded: inject bytes or advance the
     // clock "before the operator presses OK". Operator actions are refused meanwhile.
     void setMessageBoxHook(std::function<void(const MessageBoxRecord&)> hook) {
@@ -188,6 +202,7 @@ public:
     }
     const std::vector<MessageBoxRecord>& messages() const { return m_messages; }
     const std::vector<PromptRecord>& prompts() const { return m_prompts; }
+    const std::vector<FilePickRecord>& filePicks() const { return m_filePickRecords; }
     void clearMessages() { m_messages.clear(); }
 
     // --- Other records ---
@@ -250,6 +265,8 @@ private:
     int m_openMessageBoxes = 0;
     std::vector<MessageBoxRecord> m_messages;
     std::vector<PromptRecord> m_prompts;
+    std::deque<std::optional<QString>> m_filePicks;
+    std::vector<FilePickRecord> m_filePickRecords;
     int m_beeps = 0;
     QString m_clipboard;
     std::vector<BusySpan> m_busySpans;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -161,6 +163,28 @@ std::optional<QString> QtToolkit::inputBox(const QString& prompt, const QString&
         return std::nullopt;
     }
     return answer;
+}
+
+std::optional<QString> QtToolkit::saveFileName(const QString& title, const QString& directory,
+                                               const QString& suggestedName) {
+    if (m_core->quitting) {
+        return std::nullopt;
+    }
+    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(*m_core), title, directory);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(suggestedName);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (dialog.isNull()) {
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog.data();
+    if (!accepted || m_core->quitting || chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::cleanPath(chosen.first());
 }
 
 void QtToolkit::beep() {

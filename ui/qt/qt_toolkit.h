@@ -29,6 +29,10 @@ public:
     void messageBox(const QString& text, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
+    // Qt's own file dialog, the same on every desktop, that takes an existing file without
+    // asking whether to replace it.
+    std::optional<QString> saveFileName(const QString& title, const QString& directory,
+                                        const QString& suggestedName) override;
     void beep() override;
     void setClipboardText(const QString& text) override;
     void processEvents() override;
