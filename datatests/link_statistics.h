@@ -10,10 +10,10 @@
 // most a quarter of its bits (lost bytes make a piece short: the bytes it has are compared).
 // Every block of a continuous send carries the same data, so timing decides between them: of
 // the blocks a piece could be, the one whose round trip would be nearest the median so far,
-// the oldest before any round trip is known. A
-// block not back within the time-out counts as lost; a piece that belongs to no outstanding
-// block (late after its time-out, a duplicate, stray bytes) is counted apart and changes
-// nothing else: intact + damaged + lost + outstanding is always the number sent.
+// the oldest before any round trip is known. A block not back within the time-out counts as
+// lost; a piece that belongs to no outstanding block (late after its time-out, a duplicate,
+// stray bytes) is counted apart and changes nothing else: intact + damaged + lost +
+// outstanding is always the number sent.
 
 #include <QByteArray>
 
