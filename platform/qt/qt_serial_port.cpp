@@ -94,11 +94,10 @@ QtSerialPort::QtSerialPort(PortMap ports) : m_ports(std::move(ports)) {
     // bounded, it leaves the rest to the driver, which holds the sender back (or, on a real
     // line, drops what its own buffer cannot take) instead of this process growing without end.
     m_port.setReadBufferSize(kReadBufferBytes);
-    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] {
-        if (m_listener != nullptr) {
-            m_listener->bytesArrived();
-        }
-    });
+    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] { bytesReadable(); });
+    m_resumeTimer.setSingleShot(true);
+    m_resumeTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_resumeTimer, &QTimer::timeout, &m_port, [this] { resumeReading(); });
     QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
                      [this](QSerialPort::SerialPortError error) { errorOccurred(error); });
 }
@@ -198,6 +197,43 @@ QByteArray QtSerialPort::read(int maxBytes) {
 
 int QtSerialPort::bytesWaiting() const {
     return m_port.isOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
+}
+
+void QtSerialPort::bytesReadable() {
+    const bool streaming =
+        m_sinceRead.isValid() && std::chrono::nanoseconds(m_sinceRead.nsecsElapsed()) < kStreamGap;
+    m_sinceRead.start();
+    if (m_listener != nullptr) {
+        m_listener->bytesArrived();
+    }
+    if (!streaming || !m_port.isOpen() || m_resumeTimer.isActive()) {
+        return;
+    }
+    // What comes in the next few milliseconds stays in the driver and is read in one go. The
+    // notifier is QSerialPort's own (the only one watching for reads); if it cannot be found,
+    // every arrival is read at once, as without the pause.
+    for (QSocketNotifier* notifier : m_port.findChildren<QSocketNotifier*>()) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled()) {
+            notifier->setEnabled(false);
+            m_pausedNotifier = notifier;
+            m_pausedSession = m_session;
+            m_resumeTimer.start(kStreamReadPause);
+            return;
+        }
+    }
+}
+
+void QtSerialPort::resumeReading() {
+    // A read arriving right after the pause continues the stream.
+    m_sinceRead.start();
+    QSocketNotifier* notifier = m_pausedNotifier.data();
+    m_pausedNotifier = nullptr;
+    // A port closed in the meantime took its notifier with it (a reopened port has its own);
+    // one whose buffer is full stays off until the console reads, as QSerialPort leaves it.
+    if (notifier != nullptr && m_pausedSession == m_session && m_port.isOpen() &&
+        m_port.bytesAvailable() < kReadBufferBytes) {
+        notifier->setEnabled(true);
+    }
 }
 
 void QtSerialPort::setDtr(bool asserted) {
