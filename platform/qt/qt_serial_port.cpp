@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -200,32 +201,46 @@ int QtSerialPort::bytesWaiting() const {
 }
 
 void QtSerialPort::bytesReadable() {
+    using std::chrono::nanoseconds;
+    const qint64 arrived = m_port.bytesAvailable();
+    const bool readBefore = m_sinceRead.isValid();
+    const nanoseconds sinceRead(readBefore ? m_sinceRead.nsecsElapsed() : 0);
+    // A read right after a pause continues the stream.
     const bool streaming =
-        m_sinceRead.isValid() && std::chrono::nanoseconds(m_sinceRead.nsecsElapsed()) < kStreamGap;
+        readBefore &&
+        (sinceRead < kStreamGap ||
+         (m_sinceResume.isValid() && nanoseconds(m_sinceResume.nsecsElapsed()) < kStreamGap));
+    m_sinceResume.invalidate();
     m_sinceRead.start();
     if (m_listener != nullptr) {
         m_listener->bytesArrived();
     }
-    if (!streaming || !m_port.isOpen() || m_resumeTimer.isActive()) {
+    if (!streaming || !m_port.isOpen() || m_resumeTimer.isActive() || arrived <= 0) {
         return;
     }
-    // What comes in the next few milliseconds stays in the driver and is read in one go. The
-    // notifier is QSerialPort's own (the only one watching for reads); if it cannot be found,
-    // every arrival is read at once, as without the pause.
+    // As long as kMaxHeldBytes take to come at the rate the last bytes came, at most the pause.
+    const auto pause = std::min(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceRead * kMaxHeldBytes / arrived),
+        std::chrono::duration_cast<std::chrono::milliseconds>(kStreamReadPause));
+    if (pause < kMinStreamReadPause) {
+        return;
+    }
+    // What comes in the meantime stays in the driver and is read in one go. The notifier is
+    // QSerialPort's own (the only one watching for reads); if it cannot be found, every arrival
+    // is read at once, as without the pause.
     for (QSocketNotifier* notifier : m_port.findChildren<QSocketNotifier*>()) {
         if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled()) {
             notifier->setEnabled(false);
             m_pausedNotifier = notifier;
             m_pausedSession = m_session;
-            m_resumeTimer.start(kStreamReadPause);
+            m_resumeTimer.start(pause);
             return;
         }
     }
 }
 
 void QtSerialPort::resumeReading() {
-    // A read arriving right after the pause continues the stream.
-    m_sinceRead.start();
+    m_sinceResume.start();
     QSocketNotifier* notifier = m_pausedNotifier.data();
     m_pausedNotifier = nullptr;
     // A port closed in the meantime took its notifier with it (a reopened port has its own);

@@ -40,6 +40,11 @@ public:
     // moves, while the wake-ups per second drop several fold. A lone burst (a reply) is read
     // at once.
     static constexpr std::chrono::milliseconds kStreamReadPause{4};
+    // A fast stream is held back shorter, for no more than this many bytes to gather: a
+    // driver's buffer takes a few kilobytes before it holds the sender back. A pause shorter
+    // than kMinStreamReadPause saves nothing and is left out.
+    static constexpr qint64 kMaxHeldBytes = 1024;
+    static constexpr std::chrono::milliseconds kMinStreamReadPause{2};
 
     explicit QtSerialPort(PortMap ports = {});
     ~QtSerialPort() override;
@@ -77,8 +82,9 @@ private:
     SerialPortListener* m_listener = nullptr;
     // Counts opens, so a failure report queued for one open is not delivered after the next.
     unsigned m_session = 0;
-    // When the port was last read, or its reading resumed after a pause.
-    QElapsedTimer m_sinceRead;
+    QElapsedTimer m_sinceRead;    // since the port was last read
+    QElapsedTimer m_sinceResume;  // since a pause ended; invalid when no read has followed
+
     // QSerialPort's read notifier, while held off for kStreamReadPause. QSerialPort owns it and
     // drops it when the port closes.
     QPointer<QSocketNotifier> m_pausedNotifier;
