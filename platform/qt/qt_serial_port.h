@@ -41,9 +41,10 @@ public:
     // at once.
     static constexpr std::chrono::milliseconds kStreamReadPause{4};
     // A fast stream is held back shorter, for no more than this many bytes to gather: a
-    // driver's buffer takes a few kilobytes before it holds the sender back. A pause shorter
+    // driver's buffer takes a few kilobytes before it holds the sender back, and a burst of a fast
+    // stream can make its rate look several times lower than it is. A pause shorter
     // than kMinStreamReadPause saves nothing and is left out.
-    static constexpr qint64 kMaxHeldBytes = 1024;
+    static constexpr qint64 kMaxHeldBytes = 512;
     static constexpr std::chrono::milliseconds kMinStreamReadPause{2};
 
     explicit QtSerialPort(PortMap ports = {});
