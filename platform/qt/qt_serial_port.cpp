@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -94,11 +95,10 @@ QtSerialPort::QtSerialPort(PortMap ports) : m_ports(std::move(ports)) {
     // bounded, it leaves the rest to the driver, which holds the sender back (or, on a real
     // line, drops what its own buffer cannot take) instead of this process growing without end.
     m_port.setReadBufferSize(kReadBufferBytes);
-    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] {
-        if (m_listener != nullptr) {
-            m_listener->bytesArrived();
-        }
-    });
+    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] { bytesReadable(); });
+    m_resumeTimer.setSingleShot(true);
+    m_resumeTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_resumeTimer, &QTimer::timeout, &m_port, [this] { resumeReading(); });
     QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
                      [this](QSerialPort::SerialPortError error) { errorOccurred(error); });
 }
@@ -198,6 +198,57 @@ QByteArray QtSerialPort::read(int maxBytes) {
 
 int QtSerialPort::bytesWaiting() const {
     return m_port.isOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
+}
+
+void QtSerialPort::bytesReadable() {
+    using std::chrono::nanoseconds;
+    const qint64 arrived = m_port.bytesAvailable();
+    const bool readBefore = m_sinceRead.isValid();
+    const nanoseconds sinceRead(readBefore ? m_sinceRead.nsecsElapsed() : 0);
+    // A read right after a pause continues the stream.
+    const bool streaming =
+        readBefore &&
+        (sinceRead < kStreamGap ||
+         (m_sinceResume.isValid() && nanoseconds(m_sinceResume.nsecsElapsed()) < kStreamGap));
+    m_sinceResume.invalidate();
+    m_sinceRead.start();
+    if (m_listener != nullptr) {
+        m_listener->bytesArrived();
+    }
+    if (!streaming || !m_port.isOpen() || m_resumeTimer.isActive() || arrived <= 0) {
+        return;
+    }
+    // As long as kMaxHeldBytes take to come at the rate the last bytes came, at most the pause.
+    const auto pause = std::min(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceRead * kMaxHeldBytes / arrived),
+        std::chrono::duration_cast<std::chrono::milliseconds>(kStreamReadPause));
+    if (pause < kMinStreamReadPause) {
+        return;
+    }
+    // What comes in the meantime stays in the driver and is read in one go. The notifier is
+    // QSerialPort's own (the only one watching for reads); if it cannot be found, every arrival
+    // is read at once, as without the pause.
+    for (QSocketNotifier* notifier : m_port.findChildren<QSocketNotifier*>()) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->isEnabled()) {
+            notifier->setEnabled(false);
+            m_pausedNotifier = notifier;
+            m_pausedSession = m_session;
+            m_resumeTimer.start(pause);
+            return;
+        }
+    }
+}
+
+void QtSerialPort::resumeReading() {
+    m_sinceResume.start();
+    QSocketNotifier* notifier = m_pausedNotifier.data();
+    m_pausedNotifier = nullptr;
+    // A port closed in the meantime took its notifier with it (a reopened port has its own);
+    // one whose buffer is full stays off until the console reads, as QSerialPort leaves it.
+    if (notifier != nullptr && m_pausedSession == m_session && m_port.isOpen() &&
+        m_port.bytesAvailable() < kReadBufferBytes) {
+        notifier->setEnabled(true);
+    }
 }
 
 void QtSerialPort::setDtr(bool asserted) {

@@ -232,3 +232,61 @@ TEST_F(QtSerialPortTest, AFloodNobodyReadsStaysWithinTheReadBuffer) {
 
 }  // namespace
 }  // namespace kcon::platform
+
+namespace kcon::platform {
+namespace {
+
+// Takes every byte at each arrival, as the console's receive handler does.
+struct ReadingListener : SerialPortListener {
+    void bytesArrived() override {
+        ++arrivals;
+        received += port->read(port->bytesWaiting());
+    }
+    void portFailed(const QString& reason) override { failures.push_back(reason); }
+    SerialPort* port = nullptr;
+    int arrivals = 0;
+    QByteArray received;
+    std::vector<QString> failures;
+};
+
+// A stream is read once every few milliseconds rather than at every arrival: what the pauses
+// hold back still comes, all of it and in order; a close and reopen in the middle of a pause
+// leaves the new session reading; a far end gone during a pause is still reported.
+TEST_F(QtSerialPortTest, AStreamReadInPausesLosesNothing) {
+    ReadingListener listener;
+    listener.port = m_port.get();
+    m_port->setListener(&listener);
+    ASSERT_EQ(m_port->open(kPtyPort, k9600N81), OpenError::None);
+    QByteArray sent;
+    const auto stream = [&](int chunks) {
+        for (int i = 0; i < chunks; ++i) {
+            const QByteArray chunk = QByteArray(3, static_cast<char>(sent.size() / 3 % 251));
+            ASSERT_TRUE(m_pty.write(chunk));
+            sent += chunk;
+            QTest::qWait(1);
+        }
+    };
+
+    stream(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.received.size() == sent.size(); }, 2000));
+    EXPECT_EQ(listener.received, sent);
+    EXPECT_LT(listener.arrivals, 100) << "every arrival was read on its own";
+
+    m_port->close();
+    ASSERT_EQ(m_port->open(kPtyPort, k9600N81), OpenError::None);
+    listener.received.clear();
+    sent.clear();
+    stream(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.received.size() == sent.size(); }, 2000));
+    EXPECT_EQ(listener.received, sent);
+
+    stream(5);
+    m_pty.closeMaster();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.failures.empty(); }, 2000));
+    EXPECT_FALSE(m_port->isOpen());
+    QTest::qWait(50);
+    EXPECT_EQ(listener.failures.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kcon::platform

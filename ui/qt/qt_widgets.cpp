@@ -18,8 +18,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -393,6 +395,9 @@ namespace {
 // stretches the wait, so that inserting never takes more than a third of the time.
 constexpr auto kMinShowDelay = std::chrono::milliseconds(40);
 constexpr auto kMaxShowDelay = std::chrono::milliseconds(1000);
+// Above this many characters a streamed box lets its paragraphs drop their glyphs after each
+// layout, as Qt does by default.
+constexpr int kMaxCachedLayoutChars = 65536;
 
 // Text as a multi-line box reads it back: every line break (CR LF, a lone CR or LF, a paragraph
 // separator) is CR LF, as the document makes them.
@@ -464,6 +469,9 @@ QWidget* makeEditor(QWidget* parent, bool multiLine) {
     edit->setWordWrapMode(QTextOption::WrapAnywhere);
     edit->setTabChangesFocus(true);
     edit->setUndoRedoEnabled(false);
+    // The scroll bar paints every pixel of its own: the box and the frame behind it need not be
+    // painted first whenever a stream moves it.
+    edit->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     return edit;
 }
 
@@ -597,7 +605,10 @@ void QtTextBox::showPending() {
     m_showingPending = true;
     // One edit block: the document is laid out once, at its end, and the cursor's column is
     // left to be found when a key needs it rather than by laying the line out again.
-    QTextCursor cursor(m_plain->document());
+    QTextDocument* document = m_plain->document();
+    QTextCursor cursor(document);
+    // Where the insert begins: the last paragraph grows, later ones are new.
+    const int firstChanged = m_resetPending ? 0 : document->blockCount() - 1;
     cursor.beginEditBlock();
     if (m_resetPending) {
         cursor.select(QTextCursor::Document);
@@ -606,6 +617,15 @@ void QtTextBox::showPending() {
         // An insert at the end: nothing before it is copied.
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(m_pending);
+    }
+    if (m_streaming && document->characterCount() <= kMaxCachedLayoutChars) {
+        // A stream's paragraphs keep their shaped glyphs: otherwise each frame shapes them once
+        // to lay them out and again, line by line, to paint them. Only while the box is small
+        // (the receive area's cuts keep it so), as the glyphs take several times its text.
+        for (QTextBlock block = document->findBlockByNumber(firstChanged); block.isValid();
+             block = block.next()) {
+            block.layout()->setCacheEnabled(true);
+        }
     }
     cursor.endEditBlock();
     m_showingPending = false;
