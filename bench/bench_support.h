@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -38,6 +39,31 @@
 #include <unistd.h>
 
 namespace kcon::bench {
+
+// A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 if unreadable.
+inline long long statusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+inline double mb(long long kb) {
+    return double(kb) / 1024.0;
+}
+
+// Starts a new peak: VmHWM then counts from the present resident set.
+inline bool resetPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;

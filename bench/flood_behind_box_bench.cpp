@@ -71,31 +71,6 @@ std::optional<Options> parse(const QStringList& arguments) {
     return options;
 }
 
-// A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 if unreadable.
-long long statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix)) {
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
-double mb(long long kb) {
-    return double(kb) / 1024.0;
-}
-
-// Starts a new peak: VmHWM then counts from the present resident set.
-bool resetPeak() {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
 // The far end flooding the line from a thread of its own: random bytes, as many as the master
 // side takes, until stopped. Whatever the console writes is read and dropped.
 class Flood {

@@ -60,31 +60,6 @@ std::optional<Options> parse(const QStringList& arguments) {
     return options;
 }
 
-// A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 if unreadable.
-long long statusKb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix)) {
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
-
-double mb(long long kb) {
-    return double(kb) / 1024.0;
-}
-
-// Starts a new peak: VmHWM then counts from the present resident set.
-bool resetPeak() {
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
 // FNV-1a over a byte stream, to compare the log with what was sent without keeping either.
 struct StreamHash {
     std::uint64_t value = 14695981039346656037ULL;

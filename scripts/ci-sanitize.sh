@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# The CI run: the GCC build and the whole suite (./test.sh), then a clang build of everything
+# The second half of CI, after the GCC build and suite (./test.sh): a clang build of everything
 # (fuzz targets included) with AddressSanitizer and UndefinedBehaviorSanitizer and the whole
-# suite again there, then a short run of every fuzz target. Warnings are errors under both
-# compilers; any sanitizer finding fails the run.
+# suite again there, then a short run of every fuzz target. Warnings are errors; any sanitizer
+# finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
-
-echo "== GCC build and tests"
-KCON_WERROR=ON ./test.sh
 
 echo "== clang build with ASan+UBSan, and tests"
 ./scripts/install-ci-tools.sh
