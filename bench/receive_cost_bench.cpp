@@ -162,6 +162,17 @@ long peakKb(pid_t pid) {
     return -1;
 }
 
+// In a forked child: becomes the command, or ends the child when it cannot be run.
+[[noreturn]] void execCommand(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& part : command) {
+        argv.push_back(const_cast<char*>(part.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
 pid_t spawn(const std::vector<std::string>& command, bool quiet) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -170,13 +181,7 @@ pid_t spawn(const std::vector<std::string>& command, bool quiet) {
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
         }
-        std::vector<char*> argv;
-        for (const std::string& part : command) {
-            argv.push_back(const_cast<char*>(part.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+        execCommand(command);
     }
     return pid;
 }
@@ -194,13 +199,7 @@ int runCommand(const std::vector<std::string>& command, std::string* output = nu
         ::dup2(null, STDERR_FILENO);
         ::close(fds[0]);
         ::close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& part : command) {
-            argv.push_back(const_cast<char*>(part.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+        execCommand(command);
     }
     ::close(fds[1]);
     std::string text;

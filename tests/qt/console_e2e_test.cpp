@@ -73,6 +73,22 @@ protected:
         widget->click();
     }
 
+    // The console started on `line`, found by its presence reply, with the status queries that
+    // follow left unanswered until their chain has ended: the link is quiet and plain bytes show.
+    void connectWithoutStatus(PtyPair& line) {
+        startConsole(line.slavePath());
+        press("Command1");
+        ASSERT_EQ(line.read(2, 2s), QByteArray("\xD7\xFE", 2));
+        ASSERT_TRUE(line.write(QByteArray("\xD7\xFD", 2)));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return console->state().reply_flag == false && !toolkit.isQuitting() &&
+                       line.readFor(10ms).isEmpty() &&
+                       console->mainWindow().Timer27->isActive() == false;
+            },
+            5s));
+    }
+
     QString value(const char* label) {
         auto* widget = qtui::QtToolkit::widgetOf(console->mainWindow().window())
                            ->findChild<QLabel*>(QLatin1String(label));
@@ -307,17 +323,7 @@ TEST_F(ConsoleEndToEnd, FrequencyModeAndSpeedRoundTripIntoThePanel) {
 TEST_F(ConsoleEndToEnd, BytesHeldForAFrameAreOnTheScreenBeforeTheBurstsLineBreak) {
     PtyPair line;
     ASSERT_TRUE(line.isOpen());
-    startConsole(line.slavePath());
-    press("Command1");
-    ASSERT_EQ(line.read(2, 2s), QByteArray("\xD7\xFE", 2));
-    ASSERT_TRUE(line.write(QByteArray("\xD7\xFD", 2)));
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return console->state().reply_flag == false && !toolkit.isQuitting() &&
-                   line.readFor(10ms).isEmpty() &&
-                   console->mainWindow().Timer27->isActive() == false;
-        },
-        5s));
+    ASSERT_NO_FATAL_FAILURE(connectWithoutStatus(line));
     auto* area = qtui::QtToolkit::widgetOf(console->mainWindow().window())
                      ->findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
     ASSERT_NE(area, nullptr);
@@ -360,18 +366,7 @@ TEST_F(ConsoleEndToEnd, BytesHeldForAFrameAreOnTheScreenBeforeTheBurstsLineBreak
 TEST_F(ConsoleEndToEnd, ReceiveAreaStaysBoundedUnderAGaplessStream) {
     PtyPair line;
     ASSERT_TRUE(line.isOpen());
-    startConsole(line.slavePath());
-    press("Command1");
-    ASSERT_EQ(line.read(2, 2s), QByteArray("\xD7\xFE", 2));
-    ASSERT_TRUE(line.write(QByteArray("\xD7\xFD", 2)));
-    // Nobody answers the status queries; the chain ends after its last step.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return console->state().reply_flag == false && !toolkit.isQuitting() &&
-                   line.readFor(10ms).isEmpty() &&
-                   console->mainWindow().Timer27->isActive() == false;
-        },
-        5s));
+    ASSERT_NO_FATAL_FAILURE(connectWithoutStatus(line));
 
     constexpr int kStreamBytes = 2 * 1024 * 1024;
     QByteArray chunk(4096, Qt::Uninitialized);
