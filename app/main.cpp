@@ -6,7 +6,7 @@
 // module simulator kcon-sim beside this program and puts it on port 1, echoing data sent in
 // active mode.
 
-#include "core/console.h"
+#include "app/console.h"
 #include "core/main_window.h"
 #include "core/main_window_texts.h"
 #include "core/texts.h"
@@ -305,7 +305,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kcon/icon.png")));
     kcon::platform::QtSerialPort port(options.ports);
     kcon::platform::ThreadSleeper sleeper;
-    kcon::core::Console console(toolkit, port, sleeper);
+    kcon::app::Console console(toolkit, port, sleeper);
     if (options.demo) {
         showDemoNotice(console.mainWindow());
     }

@@ -4,7 +4,7 @@
 // pseudo-terminal, a far end that notes when each burst arrives, a heartbeat that measures how
 // long the event loop was held, and an operator that answers message boxes.
 
-#include "core/console.h"
+#include "app/console.h"
 #include "core/main_window.h"
 #include "core/serial_link.h"
 #include "core/shared_state.h"
@@ -246,7 +246,7 @@ struct ConsoleOnPty {
     ConsoleOnPty(const QString& dataDirectory, int baud) {
         ports.setDevice(1, pty.slavePath());
         port = std::make_unique<platform::QtSerialPort>(ports);
-        console = std::make_unique<core::Console>(toolkit, *port, sleeper, dataDirectory);
+        console = std::make_unique<app::Console>(toolkit, *port, sleeper, dataDirectory);
         core::SharedState& state = console->state();
         const auto& standard = datatests::standardData();
         state.stand20 = standard[0].text;
@@ -272,7 +272,7 @@ struct ConsoleOnPty {
     qtui::QtToolkit toolkit;
     platform::ThreadSleeper sleeper;
     std::unique_ptr<platform::QtSerialPort> port;
-    std::unique_ptr<core::Console> console;
+    std::unique_ptr<app::Console> console;
     bool opened = false;
 };
 

@@ -21,7 +21,7 @@
 // whether the receive area then ends with the hex text of the last bytes sent.
 
 #include "bench/bench_support.h"
-#include "config/command_table.h"
+#include "core/command_table.h"
 #include "core/hex_text.h"
 #include "core/receive_handler.h"
 
@@ -258,8 +258,8 @@ int main(int argc, char* argv[]) {
         // The module's answer to a speed change, at the speed the line already has.
         state.reply_flag = true;
         kcon::core::resetReplyParser(state, link);
-        lead = QByteArray("\xD7", 1) + char(kcon::config::code::kBaud) + '\0' +
-               char(*kcon::config::baudCodeForSpeed(kBaud));
+        lead = QByteArray("\xD7", 1) + char(kcon::core::code::kBaud) + '\0' +
+               char(*kcon::core::baudCodeForSpeed(kBaud));
     } else {
         QTimer::singleShot(0, [&] {
             bench.toolkit.messageBox(QStringLiteral("flood behind a message box"),

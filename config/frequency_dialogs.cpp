@@ -1,7 +1,7 @@
 #include "config/frequency_dialogs.h"
 
-#include "config/command_table.h"
 #include "config/config_texts.h"
+#include "core/command_table.h"
 #include "core/texts.h"
 
 #include <tuple>
@@ -94,7 +94,7 @@ QString refusalMessage(FrequencyCheck check) {
 
 // --- Form2 ---
 
-Form2::Form2(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands,
+Form2::Form2(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands,
              const QString& transmit, const QString& receive)
     : m_toolkit(toolkit),
       m_commands(commands),
@@ -127,7 +127,8 @@ void Form2::Command1_Click() {
     if (refuses(*Text1) || refuses(*Text2)) {
         return;
     }
-    m_commands.sendFrequencySet(frequencyField(Text1->text()), frequencyField(Text2->text()));
+    m_commands.sendFrequencySet(core::frequencyField(Text1->text()),
+                                core::frequencyField(Text2->text()));
     m_window->hide();
 }
 

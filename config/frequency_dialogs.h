@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 
-namespace kcon::config {
-
+namespace kcon::core {
 class ModuleCommands;
+}
+
+namespace kcon::config {
 
 // `keyfilter`: the key filter of the four frequency boxes. Digits, Backspace and the codes of
 // double-byte and other characters above 126 go through; controls, Enter, space, signs and
@@ -33,7 +35,7 @@ QString refusalMessage(FrequencyCheck check);
 // `Form2`, filled with the two frequencies of the status panel as six characters each.
 class Form2 {
 public:
-    Form2(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands,
+    Form2(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands,
           const QString& transmit, const QString& receive);
     void showModal() { m_window->showModal(); }
 
@@ -47,7 +49,7 @@ private:
     bool refuses(ui::TextBox& box);
 
     ui::Toolkit& m_toolkit;
-    ModuleCommands& m_commands;
+    core::ModuleCommands& m_commands;
     std::unique_ptr<ui::Window> m_window;
 };
 

@@ -27,7 +27,8 @@ void openFresh(std::unique_ptr<Dialog>& slot, Args&&... args) {
 }  // namespace
 
 ModuleConfiguration::ModuleConfiguration(ui::Toolkit& toolkit, core::MainWindow& main,
-                                         const core::WorkFiles& files, ModuleCommands& commands)
+                                         const core::WorkFiles& files,
+                                         core::ModuleCommands& commands)
     : m_toolkit(toolkit),
       m_main(main),
       m_commands(commands),

@@ -10,13 +10,13 @@ namespace kcon::ui {
 class Toolkit;
 }
 namespace kcon::core {
+class ModuleCommands;
 class MainWindow;
 class WorkFiles;
 }  // namespace kcon::core
 
 namespace kcon::config {
 
-class ModuleCommands;
 class ProductionMode;
 class Form2;
 class Form3;
@@ -27,7 +27,7 @@ class Addressme;
 class ModuleConfiguration {
 public:
     ModuleConfiguration(ui::Toolkit& toolkit, core::MainWindow& main, const core::WorkFiles& files,
-                        ModuleCommands& commands);
+                        core::ModuleCommands& commands);
     ~ModuleConfiguration();
     ModuleConfiguration(const ModuleConfiguration&) = delete;
     ModuleConfiguration& operator=(const ModuleConfiguration&) = delete;
@@ -37,7 +37,7 @@ private:
 
     ui::Toolkit& m_toolkit;
     core::MainWindow& m_main;
-    ModuleCommands& m_commands;
+    core::ModuleCommands& m_commands;
     std::unique_ptr<ProductionMode> m_production;
     // The dialog last opened of each kind; replaced by a fresh one at the next opening.
     std::unique_ptr<Form2> m_form2;

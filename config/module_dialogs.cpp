@@ -1,7 +1,7 @@
 #include "config/module_dialogs.h"
 
-#include "config/command_table.h"
 #include "config/config_texts.h"
+#include "core/command_table.h"
 #include "core/main_window.h"
 #include "core/texts.h"
 
@@ -65,7 +65,7 @@ std::unique_ptr<ui::Window> makeDialog(ui::Toolkit& toolkit, ui::Window& parent,
 
 // --- Form3 ---
 
-Form3::Form3(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands)
+Form3::Form3(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands)
     : m_toolkit(toolkit),
       m_commands(commands),
       m_window(makeDialog(toolkit, parent, "Form3", texts::kDataBitsCaption)) {
@@ -77,8 +77,8 @@ Form3::Form3(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands)
 }
 
 void Form3::Command1_Click() {
-    m_commands.sendDataBitsSet(List1->text() == core::texts::kDataBitsNine ? DataBits::Nine
-                                                                           : DataBits::Eight);
+    m_commands.sendDataBitsSet(List1->text() == core::texts::kDataBitsNine ? core::DataBits::Nine
+                                                                           : core::DataBits::Eight);
     m_window->hide();
     // The port's frame format no longer matches the module's: nothing more can be said to it.
     m_toolkit.messageBox(texts::kDataBitsChanged, core::texts::kTitleFriendly);
@@ -87,7 +87,7 @@ void Form3::Command1_Click() {
 
 // --- Form4 ---
 
-Form4::Form4(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands)
+Form4::Form4(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands)
     : m_commands(commands), m_window(makeDialog(toolkit, parent, "Form4", texts::kBaudCaption)) {
     QStringList items;
     for (const QString& item : texts::kBaudItems) {
@@ -103,7 +103,7 @@ void Form4::Command1_Click() {
     // By the item's text, so both "19200bps" entries send the same code.
     QString speed = List1->text();
     speed.chop(kBpsSuffix.size());
-    if (const auto code = baudCodeForSpeed(speed.toInt())) {
+    if (const auto code = core::baudCodeForSpeed(speed.toInt())) {
         m_commands.sendBaudSet(*code);
     }
     m_window->hide();
@@ -111,7 +111,7 @@ void Form4::Command1_Click() {
 
 // --- addressdr ---
 
-Addressdr::Addressdr(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands)
+Addressdr::Addressdr(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands)
     : m_commands(commands),
       m_window(makeDialog(toolkit, parent, "addressdr", texts::kModeCaption)) {
     List1 = &addList(m_window->content(), {core::texts::kModeActive, core::texts::kModePassive});
@@ -121,14 +121,14 @@ Addressdr::Addressdr(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& c
 }
 
 void Addressdr::Command1_Click() {
-    m_commands.sendModeSet(List1->text() == core::texts::kModePassive ? ModuleMode::Passive
-                                                                      : ModuleMode::Active);
+    m_commands.sendModeSet(List1->text() == core::texts::kModePassive ? core::ModuleMode::Passive
+                                                                      : core::ModuleMode::Active);
     m_window->hide();
 }
 
 // --- addressme ---
 
-Addressme::Addressme(ui::Toolkit& toolkit, core::MainWindow& main, ModuleCommands& commands)
+Addressme::Addressme(ui::Toolkit& toolkit, core::MainWindow& main, core::ModuleCommands& commands)
     : m_main(main),
       m_commands(commands),
       m_window(makeDialog(toolkit, main.window(), "addressme", texts::kAddressCaption)) {
@@ -142,7 +142,7 @@ Addressme::Addressme(ui::Toolkit& toolkit, core::MainWindow& main, ModuleCommand
     VScroll1 = &row.addScrollBar("VScroll1");
     VScroll1->setRange(kLowestAddress, 0);
     VScroll1->setValue(0);
-    VScroll1->onChanged([this] { Text1->setText(addressText(-VScroll1->value())); });
+    VScroll1->onChanged([this] { Text1->setText(core::addressText(-VScroll1->value())); });
     row.addStretch();
     m_window->content().addLabel("Label1", texts::kRomNote);
     std::tie(Command1, Command2) = addOkCancel(*m_window);
@@ -150,7 +150,7 @@ Addressme::Addressme(ui::Toolkit& toolkit, core::MainWindow& main, ModuleCommand
 }
 
 void Addressme::Command1_Click() {
-    m_commands.sendAddressSet(addressCharacters(Text1->text().trimmed()));
+    m_commands.sendAddressSet(core::addressCharacters(Text1->text().trimmed()));
     m_main.Timer25->start();
     m_window->hide();
 }

@@ -10,17 +10,16 @@
 #include <memory>
 
 namespace kcon::core {
+class ModuleCommands;
 class MainWindow;
-}
+}  // namespace kcon::core
 
 namespace kcon::config {
-
-class ModuleCommands;
 
 // `Form3` ("串口数据位数设置").
 class Form3 {
 public:
-    Form3(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands);
+    Form3(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands);
     void showModal() { m_window->showModal(); }
 
     ui::ListBox* List1 = nullptr;    // "八位方式", "九位方式"
@@ -31,14 +30,14 @@ private:
     void Command1_Click();
 
     ui::Toolkit& m_toolkit;
-    ModuleCommands& m_commands;
+    core::ModuleCommands& m_commands;
     std::unique_ptr<ui::Window> m_window;
 };
 
 // `Form4` ("模块波特率设置").
 class Form4 {
 public:
-    Form4(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands);
+    Form4(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands);
     void showModal() { m_window->showModal(); }
 
     ui::ListBox* List1 = nullptr;    // the ten speeds
@@ -48,14 +47,14 @@ public:
 private:
     void Command1_Click();
 
-    ModuleCommands& m_commands;
+    core::ModuleCommands& m_commands;
     std::unique_ptr<ui::Window> m_window;
 };
 
 // `addressdr` ("模块模式设置").
 class Addressdr {
 public:
-    Addressdr(ui::Toolkit& toolkit, ui::Window& parent, ModuleCommands& commands);
+    Addressdr(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands);
     void showModal() { m_window->showModal(); }
 
     ui::ListBox* List1 = nullptr;    // "主动模式", "被动模式"
@@ -65,7 +64,7 @@ public:
 private:
     void Command1_Click();
 
-    ModuleCommands& m_commands;
+    core::ModuleCommands& m_commands;
     std::unique_ptr<ui::Window> m_window;
 };
 
@@ -73,7 +72,7 @@ private:
 // whose presence query refreshes the panel without clearing it.
 class Addressme {
 public:
-    Addressme(ui::Toolkit& toolkit, core::MainWindow& main, ModuleCommands& commands);
+    Addressme(ui::Toolkit& toolkit, core::MainWindow& main, core::ModuleCommands& commands);
     void showModal() { m_window->showModal(); }
 
     ui::TextBox* Text1 = nullptr;       // the address as hex text, display only
@@ -85,7 +84,7 @@ private:
     void Command1_Click();
 
     core::MainWindow& m_main;
-    ModuleCommands& m_commands;
+    core::ModuleCommands& m_commands;
     std::unique_ptr<ui::Window> m_window;
 };
 

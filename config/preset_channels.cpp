@@ -75,12 +75,12 @@ std::optional<QString> withChannel(QStringView text, int channel, QStringView re
     return next;
 }
 
-std::optional<std::pair<FrequencyField, FrequencyField>> channelFields(const QByteArray& fileBytes,
-                                                                       int channel) {
+std::optional<std::pair<core::FrequencyField, core::FrequencyField>> channelFields(
+    const QByteArray& fileBytes, int channel) {
     if (!isChannel(channel) || fileBytes.size() < recordStart(channel) + kRecordReadLength) {
         return std::nullopt;
     }
-    return frequencyFieldsFromRecord(
+    return core::frequencyFieldsFromRecord(
         QString::fromLatin1(fileBytes.mid(recordStart(channel), kRecordLength)));
 }
 

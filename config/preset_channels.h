@@ -10,7 +10,7 @@
 // and address channel k at byte offset 18(k-1). Both meet the same records in a file the
 // console wrote.
 
-#include "config/command_table.h"
+#include "core/command_table.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,8 +48,8 @@ std::optional<QString> withChannel(QStringView text, int channel, QStringView re
 
 // The frequency fields a channel button sends, from the raw bytes at offset 18(k-1); nullopt
 // when the file ends before the record does. A character that is not a hex digit reads 0.
-std::optional<std::pair<FrequencyField, FrequencyField>> channelFields(const QByteArray& fileBytes,
-                                                                       int channel);
+std::optional<std::pair<core::FrequencyField, core::FrequencyField>> channelFields(
+    const QByteArray& fileBytes, int channel);
 
 // A channel button's tool tip, "发射频率229100接收频率229100", and the caption it shows while it
 // has the focus, "229100  229100": characters 5 to 10 of the tip, two spaces, its last six.

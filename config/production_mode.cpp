@@ -1,8 +1,8 @@
 #include "config/production_mode.h"
 
-#include "config/command_table.h"
 #include "config/config_texts.h"
 #include "config/preset_channels.h"
+#include "core/command_table.h"
 #include "core/main_window.h"
 #include "core/main_window_texts.h"
 #include "core/texts.h"
@@ -19,7 +19,7 @@ constexpr double kFocusedWidthFactor = 1455.0 / 975.0;
 }  // namespace
 
 ProductionMode::ProductionMode(ui::Toolkit& toolkit, core::MainWindow& main,
-                               const core::WorkFiles& files, ModuleCommands& commands)
+                               const core::WorkFiles& files, core::ModuleCommands& commands)
     : m_toolkit(toolkit), m_main(main), m_files(files), m_commands(commands) {
     main.testStateToggle->onTriggered([this] { productsetchange_Click(); });
     main.productionStart->onClicked([this] { m_commands.sendPatternStart(); });

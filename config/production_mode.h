@@ -16,6 +16,7 @@ namespace kcon::ui {
 class Toolkit;
 }
 namespace kcon::core {
+class ModuleCommands;
 class MainWindow;
 class WorkFiles;
 struct FileRead;
@@ -23,12 +24,10 @@ struct FileRead;
 
 namespace kcon::config {
 
-class ModuleCommands;
-
 class ProductionMode {
 public:
     ProductionMode(ui::Toolkit& toolkit, core::MainWindow& main, const core::WorkFiles& files,
-                   ModuleCommands& commands);
+                   core::ModuleCommands& commands);
     ~ProductionMode();
 
     bool isOn() const;
@@ -50,7 +49,7 @@ private:
     ui::Toolkit& m_toolkit;
     core::MainWindow& m_main;
     const core::WorkFiles& m_files;
-    ModuleCommands& m_commands;
+    core::ModuleCommands& m_commands;
     std::unique_ptr<Form1> m_form1;
 };
 

@@ -4,13 +4,12 @@
 // module back. Nothing is compared with the panel first; the module's answer is what shows.
 
 namespace kcon::core {
+class ModuleCommands;
 class MainWindow;
-}
+}  // namespace kcon::core
 
 namespace kcon::config {
 
-class ModuleCommands;
-
-void connectWorkFormMenus(core::MainWindow& main, ModuleCommands& commands);
+void connectWorkFormMenus(core::MainWindow& main, core::ModuleCommands& commands);
 
 }  // namespace kcon::config

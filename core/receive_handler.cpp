@@ -1,6 +1,6 @@
 #include "core/receive_handler.h"
 
-#include "config/command_table.h"
+#include "core/command_table.h"
 #include "core/hex_text.h"
 #include "core/main_window.h"
 #include "core/serial_link.h"
@@ -12,8 +12,6 @@
 namespace kcon::core {
 
 namespace {
-
-namespace cfg = config;
 
 // What the end-of-burst cut keeps: 900 characters plus the length's remainder by 18, so the
 // area shrinks by whole multiples of 18 characters.
@@ -51,7 +49,7 @@ bool allowsAddressMenu(const QString& settings) {
 }  // namespace
 
 void resetReplyParser(SharedState& state, SerialLink& link) {
-    state.reply_state = cfg::kAwaitLead;
+    state.reply_state = kAwaitLead;
     link.setRThreshold(1);
     link.setInputLen(1);
 }
@@ -156,34 +154,34 @@ void ReceiveHandler::enter(std::int16_t state, int threshold) {
 bool ReceiveHandler::parseStep() {
     MainWindow& main = m_main;
     switch (m_state.reply_state) {
-        case cfg::kAwaitLead: {
+        case kAwaitLead: {
             if (!need(1)) {
                 return false;
             }
             const std::uint8_t lead = byteAt(m_link.input(), 0);
-            if (lead == cfg::kLeadByte) {
-                m_state.reply_state = cfg::kAwaitCode;
-            } else if (lead == cfg::kPassiveReplyByte) {
-                enter(cfg::kPassiveHead, 2);
+            if (lead == kLeadByte) {
+                m_state.reply_state = kAwaitCode;
+            } else if (lead == kPassiveReplyByte) {
+                enter(kPassiveHead, 2);
             }
             return true;
         }
-        case cfg::kAwaitCode: {
+        case kAwaitCode: {
             if (!need(1)) {
                 return false;
             }
-            const cfg::ReplyKind* kind = cfg::replyFor(byteAt(m_link.input(), 0));
+            const ReplyKind* kind = replyFor(byteAt(m_link.input(), 0));
             if (kind == nullptr) {
                 return true;  // unknown code: keep waiting for a known one
             }
-            if (kind->code == cfg::code::kPresenceReply) {
+            if (kind->code == code::kPresenceReply) {
                 presenceReply();
             } else {
                 enter(kind->state, kind->bodyLength);
             }
             return true;
         }
-        case cfg::kVersionBody: {
+        case kVersionBody: {
             if (!need(11)) {
                 return false;
             }
@@ -191,7 +189,7 @@ bool ReceiveHandler::parseStep() {
             main.showStatusField(*main.Label23);
             break;
         }
-        case cfg::kFrequencyBody: {
+        case kFrequencyBody: {
             if (!need(7)) {
                 return false;
             }
@@ -202,7 +200,7 @@ bool ReceiveHandler::parseStep() {
             main.showStatusField(*main.Label21);
             break;
         }
-        case cfg::kModeBody: {
+        case kModeBody: {
             if (!need(2)) {
                 return false;
             }
@@ -222,7 +220,7 @@ bool ReceiveHandler::parseStep() {
             main.showStatusField(*main.Label31);
             break;
         }
-        case cfg::kAddressBody: {
+        case kAddressBody: {
             if (!need(3)) {
                 return false;
             }
@@ -231,7 +229,7 @@ bool ReceiveHandler::parseStep() {
             main.showStatusField(*main.Label11);
             break;
         }
-        case cfg::kDataBitsBody: {
+        case kDataBitsBody: {
             if (!need(2)) {
                 return false;
             }
@@ -243,42 +241,42 @@ bool ReceiveHandler::parseStep() {
             main.Timer12->start();
             break;
         }
-        case cfg::kSpeedBody: {
+        case kSpeedBody: {
             if (!need(2)) {
                 return false;
             }
             speedReply(byteAt(m_link.input(), 1));
             break;
         }
-        case cfg::kWorkFormBody: {
+        case kWorkFormBody: {
             if (!need(2)) {
                 return false;
             }
             main.Label20->setText(byteAt(m_link.input(), 1) == 0 ? texts::kFormNormal
                                                                  : texts::kFormPowerSaving);
-            enter(cfg::kAwaitLead, 1);
+            enter(kAwaitLead, 1);
             return true;
         }
-        case cfg::kStationBody: {
+        case kStationBody: {
             if (!need(2)) {
                 return false;
             }
             main.Label33->setText(byteAt(m_link.input(), 1) == 0 ? texts::kStationMaster
                                                                  : texts::kStationSlave);
-            enter(cfg::kAwaitLead, 1);
+            enter(kAwaitLead, 1);
             return true;
         }
-        case cfg::kPassiveHead: {
+        case kPassiveHead: {
             if (!need(2)) {
                 return false;
             }
             const QByteArray head = m_link.input();
             m_state.moudle_add =
                 kPassiveHeadGroup + group(byteAt(head, 0)) + group(byteAt(head, 1));
-            enter(cfg::kPassiveResult, 1);
+            enter(kPassiveResult, 1);
             return true;
         }
-        case cfg::kPassiveResult: {
+        case kPassiveResult: {
             if (!need(1)) {
                 return false;
             }
@@ -286,38 +284,38 @@ bool ReceiveHandler::parseStep() {
             if (m_state.command == kMemoryCheck) {
                 if (result == '0') {
                     m_state.moudle_add += group(result);
-                    m_state.reply_state = cfg::kMemoryEmptyEnd;
+                    m_state.reply_state = kMemoryEmptyEnd;
                 } else if (result == '1') {
                     m_state.moudle_add += group(result);
-                    m_state.reply_state = cfg::kMemoryHeldEnd;
+                    m_state.reply_state = kMemoryHeldEnd;
                 }
             } else if (m_state.command == kReadData) {
                 m_state.moudle_add += group(result);
                 if (result == 0) {
-                    m_state.reply_state = cfg::kReadEmptyEnd;
+                    m_state.reply_state = kReadEmptyEnd;
                 } else {
                     m_state.usedatalen = result;
-                    enter(cfg::kReadDataBody, result);
+                    enter(kReadDataBody, result);
                 }
             }
             return true;
         }
-        case cfg::kReadEmptyEnd:
-        case cfg::kMemoryEmptyEnd:
-        case cfg::kMemoryHeldEnd: {
+        case kReadEmptyEnd:
+        case kMemoryEmptyEnd:
+        case kMemoryHeldEnd: {
             if (!need(1)) {
                 return false;
             }
             m_link.input();  // the closing byte; the line always shows 0D
             appendToReceiveArea(m_state.moudle_add + kClosingGroup + kLineEnd);
             m_state.moudle_add.clear();
-            if (m_state.reply_state != cfg::kMemoryHeldEnd) {
+            if (m_state.reply_state != kMemoryHeldEnd) {
                 m_state.reply_flag = false;
             }
-            enter(cfg::kAwaitLead, 1);
+            enter(kAwaitLead, 1);
             return true;
         }
-        case cfg::kReadDataBody: {
+        case kReadDataBody: {
             const int length = m_state.usedatalen;
             if (length > 0 && !need(length)) {
                 return false;
@@ -326,17 +324,17 @@ bool ReceiveHandler::parseStep() {
             appendToReceiveArea(m_state.moudle_add + pending_text);
             m_state.moudle_add.clear();
             pending_text.clear();
-            enter(cfg::kReadDataEnd, 1);
+            enter(kReadDataEnd, 1);
             return true;
         }
-        case cfg::kReadDataEnd: {
+        case kReadDataEnd: {
             if (!need(1)) {
                 return false;
             }
             m_link.input();
             appendToReceiveArea(kClosingGroup + kLineEnd);
             m_state.reply_flag = false;
-            enter(cfg::kAwaitLead, 1);
+            enter(kAwaitLead, 1);
             return true;
         }
         default:
@@ -344,7 +342,7 @@ bool ReceiveHandler::parseStep() {
     }
     // The replies that end here close the parse.
     m_state.reply_flag = false;
-    enter(cfg::kAwaitLead, 1);
+    enter(kAwaitLead, 1);
     return true;
 }
 
@@ -353,7 +351,7 @@ void ReceiveHandler::presenceReply() {
     m_main.Label27->setText(texts::kModuleWorking);
     m_main.showStatusField(*m_main.Label27);
     m_state.reply_flag = false;
-    m_state.reply_state = cfg::kAwaitLead;
+    m_state.reply_state = kAwaitLead;
     m_main.commtrue();
     m_main.Timer2->start();
     m_main.Timer26->stop();
@@ -366,7 +364,7 @@ void ReceiveHandler::speedReply(std::uint8_t baudCode) {
     // A code the console does not know names no speed: the port keeps its line rather than
     // taking a settings string without one.
     QString next = current;
-    if (const auto speed = cfg::speedForBaudCode(baudCode)) {
+    if (const auto speed = speedForBaudCode(baudCode)) {
         const QString speedText = QString::number(*speed);
         next = speedText + current.right(6);
         m_main.Label15->setText(speedText + texts::kModuleSpeedUnit);

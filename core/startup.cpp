@@ -1,6 +1,6 @@
 #include "core/startup.h"
 
-#include "config/command_table.h"
+#include "core/command_table.h"
 #include "core/main_window.h"
 #include "core/open_port.h"
 #include "core/receive_handler.h"
@@ -84,7 +84,7 @@ void Startup::sset() {
         m_state.reply_flag = true;
         // Noise met on an earlier connection must not hide this presence reply.
         resetReplyParser(m_state, m_link);
-        m_link.write(config::presenceQuery());
+        m_link.write(presenceQuery());
         m_main.Timer1->setInterval(timings::kPresenceWait);
     } else {
         // Missing and busy ports were answered at the prompt; any other failure would bring
@@ -161,7 +161,7 @@ void Startup::Timer26_Timer() {
     m_main.setCaption(m_link.settings());
     m_state.reply_flag = true;
     m_link.setDtr(true);
-    m_link.write(config::presenceQuery());
+    m_link.write(presenceQuery());
     resetReplyParser(m_state, m_link);
 }
 

@@ -1,6 +1,6 @@
 #include "core/status_query.h"
 
-#include "config/command_table.h"
+#include "core/command_table.h"
 #include "core/main_window.h"
 #include "core/receive_handler.h"
 #include "core/serial_link.h"
@@ -44,30 +44,30 @@ void StatusQuery::Timer27_Timer() {
     m_state.reply_flag = true;
     switch (query_step) {
         case 1:
-            m_link.write(config::frequencyQuery());
+            m_link.write(frequencyQuery());
             m_main.Timer22->start();
             break;
         case 2:
-            m_link.write(config::modeQuery());
+            m_link.write(modeQuery());
             break;
         case 3:
             // The mode answer of the step before has just filled the field.
             if (m_main.Label31->text().trimmed() == texts::kModePassive) {
-                m_link.write(config::addressQuery());
+                m_link.write(addressQuery());
             }
             break;
         case 4:
-            m_link.write(config::versionQuery());
+            m_link.write(versionQuery());
             break;
         case 5:
-            m_link.write(config::dataBitsQuery());
+            m_link.write(dataBitsQuery());
             break;
         case 6:
-            m_link.write(config::workFormQuery());
+            m_link.write(workFormQuery());
             break;
         case 7:
             if (m_main.Label20->text().trimmed() == texts::kFormPowerSaving) {
-                m_link.write(config::stationQuery());
+                m_link.write(stationQuery());
             }
             break;
         case kLastStep:
@@ -94,7 +94,7 @@ void StatusQuery::Timer28_Timer() {
     m_state.reply_flag = true;
     // The presence reply must be recognised whatever noise the parser last saw.
     resetReplyParser(m_state, m_link);
-    m_link.write(config::presenceQuery());
+    m_link.write(presenceQuery());
 }
 
 }  // namespace kcon::core

@@ -10,7 +10,7 @@
 //   the limit only inside the handler, which cuts it back before it returns, and the
 //   end-of-burst timer cuts before it appends, so between events the limit itself holds.
 
-#include "config/command_table.h"
+#include "core/command_table.h"
 #include "core/main_window.h"
 #include "core/receive_handler.h"
 #include "core/serial_link.h"
@@ -56,7 +56,7 @@ struct Wiring {
     core::MainWindow main{toolkit, state};
     core::StatusQuery statusQuery{state, link, main};
     core::ReceiveHandler receiveHandler{state, link, main, toolkit, statusQuery};
-    config::ModuleCommands commands{link, sleeper, state, statusQuery};
+    core::ModuleCommands commands{link, sleeper, state, statusQuery};
 };
 
 void checkInvariants(Wiring& w) {

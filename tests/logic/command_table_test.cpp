@@ -1,4 +1,4 @@
-#include "config/command_table.h"
+#include "core/command_table.h"
 
 #include "tests/logic/wiring.h"
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using namespace kcon::config;
+using namespace kcon::core;
 using kcon::testing::hex;
 using kcon::testing::Wiring;
 

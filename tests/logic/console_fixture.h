@@ -3,7 +3,7 @@
 // The whole console on the headless backend, started, with an optional simulated module
 // answering on port 1. Tests act as the operator through `toolkit` and move time with `clock`.
 
-#include "core/console.h"
+#include "app/console.h"
 #include "core/main_window.h"
 #include "core/serial_link.h"
 #include "core/shared_state.h"
@@ -70,7 +70,7 @@ struct ConsoleFixture {
     headless::HeadlessToolkit toolkit{clock};
     headless::FakeSerialPort port{clock};
     headless::VirtualSleeper sleeper{clock};
-    core::Console console{toolkit, port, sleeper, dataDir.path()};
+    app::Console console{toolkit, port, sleeper, dataDir.path()};
     std::unique_ptr<sim::ModuleModel> module;
 };
 

@@ -131,7 +131,7 @@ TEST(DataFiles, AnUnwritableDirectoryIsSaidOnceAndTheConsoleStarts) {
     headless::VirtualSleeper sleeper{clock};
     QTemporaryDir dir;
     // A directory that does not exist cannot be written by anyone, root included.
-    core::Console console{toolkit, port, sleeper, dir.filePath(QStringLiteral("gone"))};
+    app::Console console{toolkit, port, sleeper, dir.filePath(QStringLiteral("gone"))};
     console.start();
     clock.advance(50ms);
 

@@ -267,7 +267,7 @@ TEST(ReceiveLogClosing, ClosingTheConsoleWritesWhatCameInAndClosesTheFile) {
     headless::HeadlessToolkit toolkit{clock};
     headless::FakeSerialPort port{clock};
     headless::VirtualSleeper sleeper{clock};
-    auto console = std::make_unique<core::Console>(toolkit, port, sleeper, dir.path());
+    auto console = std::make_unique<app::Console>(toolkit, port, sleeper, dir.path());
     console->start();
     ASSERT_EQ(console->link().open(), core::LinkError::None);
     const QString path = QDir(dir.path()).filePath(QStringLiteral("rx.log"));

@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using namespace kcon::config;
+using namespace kcon::core;
 using kcon::headless::FakeSerialPort;
 using kcon::testing::hex;
 using kcon::testing::Wiring;

@@ -4,7 +4,7 @@
 // main window loaded, DTR and RTS asserted as at load, and the link open on port 1 at
 // 9600,N,8,1. Tests drive the module's side through `port` and time through `clock`.
 
-#include "config/command_table.h"
+#include "core/command_table.h"
 #include "core/main_window.h"
 #include "core/receive_handler.h"
 #include "core/serial_link.h"
@@ -62,7 +62,7 @@ struct Wiring {
     core::MainWindow main{toolkit, state};
     core::StatusQuery statusQuery{state, link, main};
     core::ReceiveHandler receiveHandler{state, link, main, toolkit, statusQuery};
-    config::ModuleCommands commands{link, sleeper, state, statusQuery};
+    core::ModuleCommands commands{link, sleeper, state, statusQuery};
 };
 
 }  // namespace kcon::testing

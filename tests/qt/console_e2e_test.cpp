@@ -1,7 +1,7 @@
 // The real console: Qt windows (offscreen), QSerialPort on a pseudo-terminal, the real sleep,
 // and a module played by kcon-sim or by the test itself at the far end of the line.
 
-#include "core/console.h"
+#include "app/console.h"
 #include "core/hex_text.h"
 #include "core/main_window.h"
 #include "core/serial_link.h"
@@ -60,7 +60,7 @@ protected:
     void startConsole(const QString& device) {
         ports.setDevice(1, device);
         port = std::make_unique<platform::QtSerialPort>(ports);
-        console = std::make_unique<core::Console>(toolkit, *port, sleeper, dataDir.path());
+        console = std::make_unique<app::Console>(toolkit, *port, sleeper, dataDir.path());
         console->start();
         ASSERT_TRUE(waitFor([] { return setupDialog() != nullptr; }, 2s));
     }
@@ -107,7 +107,7 @@ protected:
     platform::ThreadSleeper sleeper;
     std::unique_ptr<platform::QtSerialPort> port;
     QTemporaryDir dataDir;
-    std::unique_ptr<core::Console> console;
+    std::unique_ptr<app::Console> console;
 };
 
 TEST_F(ConsoleEndToEnd, OkInTheRealDialogSendsThePresenceQuery) {

@@ -2,7 +2,7 @@
 // data as a far station would: the window is modal, and the echo shows in the main window's
 // receive area while it sends.
 
-#include "core/console.h"
+#include "app/console.h"
 #include "core/main_window.h"
 #include "core/shared_state.h"
 #include "platform/qt/qt_serial_port.h"
@@ -43,7 +43,7 @@ TEST(ContinuousSendEndToEnd, EchoedBlocksShowInTheReceiveAreaUnderTheModalWindow
     platform::ThreadSleeper sleeper;
     platform::QtSerialPort port(ports);
     QTemporaryDir dataDir;
-    core::Console console(toolkit, port, sleeper, dataDir.path());
+    app::Console console(toolkit, port, sleeper, dataDir.path());
     console.start();
     ASSERT_TRUE(waitFor([] { return shownTopLevel("canshuset") != nullptr; }, 2s));
     shownTopLevel("canshuset")->findChild<QPushButton*>(QStringLiteral("Command1"))->click();

@@ -2,7 +2,7 @@
 // pseudo-terminal with a seeded loss and bit error rate: what the console measures must lie
 // within the statistical bounds of what the simulator was given.
 
-#include "core/console.h"
+#include "app/console.h"
 #include "core/main_window.h"
 #include "core/shared_state.h"
 #include "platform/qt/qt_serial_port.h"
@@ -61,7 +61,7 @@ TEST(LinkStatisticsEndToEnd, MeasuredLossAndBitErrorRateMatchTheSimulatorsWithin
     ASSERT_TRUE(userData.open(QIODevice::WriteOnly));
     userData.write("00:11:");
     userData.close();
-    core::Console console(toolkit, port, sleeper, dataDir.path());
+    app::Console console(toolkit, port, sleeper, dataDir.path());
     console.start();
     ASSERT_TRUE(waitFor([] { return shownTopLevel("canshuset") != nullptr; }, 2s));
     shownTopLevel("canshuset")->findChild<QPushButton*>(QStringLiteral("Command1"))->click();

@@ -10,7 +10,7 @@
 //     HeadlessToolkit toolkit{clock};
 //     FakeSerialPort port{clock};
 //     VirtualSleeper sleeper{clock};
-//     core::Console console{toolkit, port, sleeper};
+//     app::Console console{toolkit, port, sleeper};
 //     console.start();
 //     clock.advance(50ms);
 //     EXPECT_TRUE(toolkit.click("canshuset", "Command1"));

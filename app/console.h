@@ -16,11 +16,13 @@ class Sleeper;
 }  // namespace kcon::platform
 
 namespace kcon::core {
-
 struct SharedState;
 class SerialLink;
 class MainWindow;
 class WorkFiles;
+}  // namespace kcon::core
+
+namespace kcon::app {
 
 class Console {
 public:
@@ -36,14 +38,14 @@ public:
     // set-up dialog.
     void start();
 
-    SharedState& state();
-    SerialLink& link();
-    MainWindow& mainWindow();
-    const WorkFiles& files() const;
+    core::SharedState& state();
+    core::SerialLink& link();
+    core::MainWindow& mainWindow();
+    const core::WorkFiles& files() const;
 
 private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
 };
 
-}  // namespace kcon::core
+}  // namespace kcon::app

@@ -22,12 +22,10 @@ namespace kcon::platform {
 class Sleeper;
 }
 namespace kcon::core {
+
 struct SharedState;
 class SerialLink;
 class StatusQuery;
-}  // namespace kcon::core
-
-namespace kcon::config {
 
 inline constexpr std::uint8_t kLeadByte = 0xD7;
 // First byte of an answer to a passive-mode request ("!").
@@ -166,8 +164,8 @@ const ReplyKind* replyFor(std::uint8_t replyCode);
 // console reads back start the re-query; the others leave the follow-up to their caller.
 class ModuleCommands {
 public:
-    ModuleCommands(core::SerialLink& link, platform::Sleeper& sleeper, core::SharedState& state,
-                   core::StatusQuery& statusQuery);
+    ModuleCommands(SerialLink& link, platform::Sleeper& sleeper, SharedState& state,
+                   StatusQuery& statusQuery);
 
     // `Form2` OK and the production channel buttons; re-query follows.
     void sendFrequencySet(const FrequencyField& transmit, const FrequencyField& receive);
@@ -195,10 +193,10 @@ private:
     void raiseDtrAndSettle();
     bool sendPattern(const QByteArray& frame);
 
-    core::SerialLink& m_link;
+    SerialLink& m_link;
     platform::Sleeper& m_sleeper;
-    core::SharedState& m_state;
-    core::StatusQuery& m_statusQuery;
+    SharedState& m_state;
+    StatusQuery& m_statusQuery;
 };
 
-}  // namespace kcon::config
+}  // namespace kcon::core

@@ -1,4 +1,4 @@
-#include "config/command_table.h"
+#include "core/command_table.h"
 
 #include "core/hex_text.h"
 #include "core/receive_handler.h"
@@ -11,7 +11,7 @@
 
 #include <initializer_list>
 
-namespace kcon::config {
+namespace kcon::core {
 
 namespace {
 
@@ -46,7 +46,7 @@ FrequencyField frequencyField(QStringView text) {
 }
 
 std::pair<FrequencyField, FrequencyField> frequencyFieldsFromRecord(QStringView record) {
-    const QByteArray bytes = core::fromHexColon(record, 6);
+    const QByteArray bytes = fromHexColon(record, 6);
     const auto at = [&](int i) { return static_cast<std::uint8_t>(bytes[i]); };
     return {{at(0), at(1), at(2)}, {at(3), at(4), at(5)}};
 }
@@ -71,19 +71,19 @@ std::optional<int> speedForBaudCode(int baudCode) {
     if (baudCode < kFirstBaudCode || baudCode > kLastBaudCode) {
         return std::nullopt;
     }
-    return core::kSpeeds[static_cast<std::size_t>(baudCode - kFirstBaudCode)];
+    return kSpeeds[static_cast<std::size_t>(baudCode - kFirstBaudCode)];
 }
 
 std::optional<std::uint8_t> baudCodeForSpeed(int speed) {
-    for (std::size_t i = 0; i < core::kSpeeds.size(); ++i) {
-        if (core::kSpeeds[i] == speed) {
+    for (std::size_t i = 0; i < kSpeeds.size(); ++i) {
+        if (kSpeeds[i] == speed) {
             return static_cast<std::uint8_t>(kFirstBaudCode + i);
         }
     }
     return std::nullopt;
 }
 
-static_assert(kLastBaudCode - kFirstBaudCode + 1 == core::kSpeeds.size());
+static_assert(kLastBaudCode - kFirstBaudCode + 1 == kSpeeds.size());
 
 QByteArray presenceQuery() {
     return frame({kLeadByte, code::kPresence});
@@ -163,13 +163,13 @@ const ReplyKind* replyFor(std::uint8_t replyCode) {
     return nullptr;
 }
 
-ModuleCommands::ModuleCommands(core::SerialLink& link, platform::Sleeper& sleeper,
-                               core::SharedState& state, core::StatusQuery& statusQuery)
+ModuleCommands::ModuleCommands(SerialLink& link, platform::Sleeper& sleeper, SharedState& state,
+                               StatusQuery& statusQuery)
     : m_link(link), m_sleeper(sleeper), m_state(state), m_statusQuery(statusQuery) {}
 
 void ModuleCommands::raiseDtrAndSettle() {
     m_link.setDtr(true);
-    m_sleeper.sleep(core::timings::kDtrSettle);
+    m_sleeper.sleep(timings::kDtrSettle);
 }
 
 void ModuleCommands::sendFrequencySet(const FrequencyField& transmit,
@@ -197,7 +197,7 @@ void ModuleCommands::sendAddressFollowUp() {
     m_link.setDtr(true);
     // A reply cut short earlier may have left the parser mid-body with a raised threshold, and
     // then the two-byte presence reply would never raise a receive event.
-    core::resetReplyParser(m_state, m_link);
+    resetReplyParser(m_state, m_link);
     m_link.write(presenceQuery());
 }
 
@@ -236,7 +236,7 @@ bool ModuleCommands::sendPatternStop() {
 }
 
 bool ModuleCommands::sendPattern(const QByteArray& frame) {
-    if (m_state.mode != core::kConsoleModeReady) {
+    if (m_state.mode != kConsoleModeReady) {
         return false;
     }
     m_link.setDtr(true);
@@ -244,4 +244,4 @@ bool ModuleCommands::sendPattern(const QByteArray& frame) {
     return true;
 }
 
-}  // namespace kcon::config
+}  // namespace kcon::core

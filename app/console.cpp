@@ -1,7 +1,7 @@
-#include "core/console.h"
+#include "app/console.h"
 
-#include "config/command_table.h"
 #include "config/module_configuration.h"
+#include "core/command_table.h"
 #include "core/main_window.h"
 #include "core/parity_menu.h"
 #include "core/receive_handler.h"
@@ -21,7 +21,15 @@
 #include "datatests/send_queue.h"
 #include "ui/toolkit.h"
 
-namespace kcon::core {
+namespace kcon::app {
+
+using core::MainWindow;
+using core::ReceiveHandler;
+using core::SerialLink;
+using core::SharedState;
+using core::Startup;
+using core::StatusQuery;
+using core::WorkFiles;
 
 // Members in construction order: each part may use the ones above it.
 struct Console::Parts {
@@ -41,7 +49,7 @@ struct Console::Parts {
           dataSend(main, state, link, toolkit, sleeper, files, sendQueue),
           passiveRequests(main, state, link, toolkit, sleeper, sendQueue),
           receiveLog(main, link, toolkit, files) {
-        connectParityMenu(main, link, state);
+        core::connectParityMenu(main, link, state);
         main.Timer25->onTick([this] {
             this->main.Timer25->stop();
             commands.sendAddressFollowUp();
@@ -67,7 +75,7 @@ struct Console::Parts {
         main.stopPortTimers();
         sendQueue.clear();
         state.reply_flag = false;
-        resetReplyParser(state, link);
+        core::resetReplyParser(state, link);
         main.clearStatusValues();
         main.commfalse();
         if (dataset) {
@@ -85,7 +93,7 @@ struct Console::Parts {
     StatusQuery statusQuery;
     ReceiveHandler receiveHandler;
     Startup startup;
-    config::ModuleCommands commands;
+    core::ModuleCommands commands;
     config::ModuleConfiguration configuration;  // settings dialogs, menus, production mode
     datatests::SendQueue sendQueue;
     datatests::DataEditing dataEditing;
@@ -113,7 +121,8 @@ void Console::start() {
     const QStringList failures = datatests::writeStandardFiles(m_parts->files);
     m_parts->main.load();
     if (!failures.isEmpty()) {
-        m_parts->toolkit.messageBox(failures.join(QStringLiteral("\r\r")), texts::kTitleWarning);
+        m_parts->toolkit.messageBox(failures.join(QStringLiteral("\r\r")),
+                                    core::texts::kTitleWarning);
     }
     m_parts->startup.load();
 }
@@ -134,4 +143,4 @@ const WorkFiles& Console::files() const {
     return m_parts->files;
 }
 
-}  // namespace kcon::core
+}  // namespace kcon::app
