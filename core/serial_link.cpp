@@ -59,7 +59,16 @@ LinkError SerialLink::setSettings(const QString& settings) {
 
 LinkError SerialLink::open() {
     m_lastOpenError = openPort();
+    if (m_lastOpenError == LinkError::None) {
+        openStateChanged(true);
+    }
     return m_lastOpenError;
+}
+
+void SerialLink::openStateChanged(bool open) {
+    if (m_openStateHandler) {
+        m_openStateHandler(open);
+    }
 }
 
 LinkError SerialLink::openPort() {
@@ -82,6 +91,7 @@ LinkError SerialLink::openPort() {
 void SerialLink::close() {
     if (isOpen()) {
         m_port.close();
+        openStateChanged(false);
     }
 }
 
@@ -168,6 +178,7 @@ void SerialLink::dispatchReceiveEvents() {
 // The port's own reason is not shown: after a read hit end-of-file it names whatever error
 // number was left over ("Inappropriate ioctl for device"), which misleads more than it helps.
 void SerialLink::portFailed(const QString&) {
+    openStateChanged(false);
     if (m_connectionLostHandler) {
         m_connectionLostHandler();
     } else {

@@ -39,6 +39,8 @@ public:
     LinkError setCommPort(int portNumber);
     int commPort() const { return m_commPort; }
     QString deviceFor(int portNumber) const { return m_port.deviceFor(portNumber); }
+    // The devices the port numbers stand for from now on (the set-up dialog's numbering).
+    void setPortMap(const platform::PortMap& ports) { m_port.setPortMap(ports); }
 
     // Takes effect at once, also on an open port. A bad string changes nothing.
     LinkError setSettings(const QString& settings);
@@ -77,6 +79,10 @@ public:
     void setConnectionLostHandler(std::function<void()> handler) {
         m_connectionLostHandler = std::move(handler);
     }
+    // Runs with true when a port has opened, with false when it has closed or failed.
+    void setOpenStateHandler(std::function<void(bool open)> handler) {
+        m_openStateHandler = std::move(handler);
+    }
     // The message that tells the operator the line is gone, naming the device.
     QString connectionLostMessage() const;
 
@@ -91,6 +97,7 @@ private:
     void bytesArrived() override;
     void portFailed(const QString& reason) override;
     LinkError openPort();
+    void openStateChanged(bool open);
     void dispatchReceiveEvents();
     QByteArray tapped(QByteArray bytes);
 
@@ -106,6 +113,7 @@ private:
     LinkError m_lastOpenError = LinkError::None;
     std::function<void()> m_receiveHandler;
     std::function<void()> m_connectionLostHandler;
+    std::function<void(bool open)> m_openStateHandler;
     struct Tap {
         int id;
         std::shared_ptr<ReceiveTap> call;
