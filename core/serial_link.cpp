@@ -60,6 +60,7 @@ LinkError SerialLink::setSettings(const QString& settings) {
 LinkError SerialLink::open() {
     m_lastOpenError = openPort();
     if (m_lastOpenError == LinkError::None) {
+        m_openDevice = deviceFor(m_commPort);
         openStateChanged(true);
     }
     return m_lastOpenError;
@@ -187,7 +188,7 @@ void SerialLink::portFailed(const QString&) {
 }
 
 QString SerialLink::connectionLostMessage() const {
-    return texts::kPortLost.arg(deviceFor(m_commPort));
+    return texts::kPortLost.arg(m_openDevice.isEmpty() ? deviceFor(m_commPort) : m_openDevice);
 }
 
 }  // namespace kcon::core

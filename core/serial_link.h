@@ -83,7 +83,8 @@ public:
     void setOpenStateHandler(std::function<void(bool open)> handler) {
         m_openStateHandler = std::move(handler);
     }
-    // The message that tells the operator the line is gone, naming the device.
+    // The message that tells the operator the line is gone, naming the device that was open
+    // (the numbers may have moved to other devices since).
     QString connectionLostMessage() const;
 
     // Sees every byte the console reads from the port, in order, as it is read, replies and
@@ -104,6 +105,7 @@ private:
     platform::SerialPort& m_port;
     ui::Toolkit& m_toolkit;
     int m_commPort = 1;
+    QString m_openDevice;  // of the current or last open port
     QString m_settings = QStringLiteral("9600,N,8,1");
     bool m_dtr = false;
     bool m_rts = false;

@@ -10,6 +10,13 @@
 
 namespace kcon::core {
 
+namespace {
+
+constexpr int kListWidth = 140;
+constexpr int kPortListWidth = 400;
+
+}  // namespace
+
 SetupDialog::SetupDialog(ui::Toolkit& toolkit, ui::Window& parent, Handlers handlers,
                          PortList& ports)
     : m_ports(ports),
@@ -36,8 +43,10 @@ SetupDialog::SetupDialog(ui::Toolkit& toolkit, ui::Window& parent, Handlers hand
     Combo4->addItem(texts::kChoiceMark);
     for (ui::ComboBox* list : {Combo3, Combo2, Combo4}) {
         list->setEditable(false);
-        list->setMinimumWidth(140);
+        list->setMinimumWidth(kListWidth);
     }
+    // Room for an adapter's name and description, which arrive after the dialog has its size.
+    Combo3->setMinimumWidth(kPortListWidth);
     m_ports.refresh();
     fillPortList();
     selectNumber(1);

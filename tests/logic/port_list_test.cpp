@@ -8,6 +8,8 @@
 #include "core/setup_dialog.h"
 #include "core/texts.h"
 
+#include <QDir>
+
 #include <gmock/gmock.h>
 
 #include <vector>
@@ -177,6 +179,25 @@ TEST_F(PortListDialog, TheItemPickedIsTheDeviceOpened) {
     clock.advance(5s);
     EXPECT_EQ(mainText("Label12"), QStringLiteral("COM2"));
     EXPECT_EQ(mainText("contactPort"), main_texts::kContactPort.arg("/dev/ttyS0"));
+    EXPECT_EQ(toolkit.label("main", "contactDirectory")->toolTip(),
+              main_texts::kContactDataDirectory.arg(QDir(dataDir.path()).absolutePath()));
+}
+
+TEST_F(PortListDialog, ALossAfterTheNumbersMovedNamesTheDeviceThatWasOpen) {
+    plugIn(onBoard("/dev/ttyS0"));
+    start();
+    ASSERT_TRUE(toolkit.click("canshuset", "Command3"));
+    clock.advance(500ms * 19);  // nothing answers; the port stays open on ttyS0
+    ASSERT_TRUE(setupShown());
+    ASSERT_TRUE(port.isOpen());
+    plugIn(adapter("/dev/ttyUSB0", kCp, "A1"));
+    clock.advance(1s);
+    ASSERT_EQ(items().front(), "1  ttyUSB0  " + kCp);
+
+    port.failPort(QStringLiteral("unplugged"));
+    clock.advance(10ms);
+    ASSERT_FALSE(toolkit.messages().empty());
+    EXPECT_EQ(toolkit.messages().back().text, texts::kPortLost.arg("/dev/ttyS0"));
 }
 
 TEST_F(PortListDialog, WhileShownTheListFollowsDevicesAndTheChoiceStaysOnItsDevice) {
@@ -278,6 +299,7 @@ TEST(PortListPins, ThePinnedSimulatorIsNumberOneAndNamesItself) {
     pinned.setDevice(1, QStringLiteral("/dev/pts/7"), texts::kSimulatedModule);
     ConsoleFixture fixture{ConsoleFixture::ListedPorts{pinned}};
     fixture.enumeration.plugIn(adapter("/dev/ttyUSB0", kCp, "A1"));
+    fixture.console.showDemoNotice({"demo", "simulated", "settings"});
     fixture.start();
     const auto* list = fixture.toolkit.comboBox("canshuset", "Combo3");
     EXPECT_EQ(list->text(), "1  pts/7  " + texts::kSimulatedModule);
@@ -285,6 +307,8 @@ TEST(PortListPins, ThePinnedSimulatorIsNumberOneAndNamesItself) {
     EXPECT_FALSE(fixture.toolkit.label("canshuset", "portHint")->isVisible());
     ASSERT_TRUE(fixture.toolkit.click("canshuset", "Command1"));
     EXPECT_EQ(fixture.port.openAttempts().back().device, QStringLiteral("/dev/pts/7"));
+    // The demo's notice stays where the device in use would be named.
+    EXPECT_EQ(fixture.mainText("contactPort"), QStringLiteral("demo"));
 }
 
 }  // namespace
