@@ -708,11 +708,16 @@ TEST_F(QtToolkitTest, FilePickerSpeaksChineseAndShowsEveryColumnWhole) {
         QString fileNameLabel, folderType, fileType, fileSize, modified;
         int columnsWidth = 0, listWidth = 0;
     } seen;
+    constexpr int kPatience = 500;  // ticks of 20 ms
+    int ticks = 0;
     QTimer operatorTimer;
     QObject::connect(&operatorTimer, &QTimer::timeout, &operatorTimer, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         auto* list = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
         if (list == nullptr || list->model()->rowCount(list->rootIndex()) < 2) {
+            if (dialog != nullptr && ++ticks > kPatience) {
+                dialog->reject();  // never read: the expectations below say so
+            }
             return;  // the directory is still being read
         }
         const QAbstractItemModel& model = *list->model();
