@@ -359,6 +359,10 @@ void QtWindow::hideForQuit() {
     }
 }
 
+void QtWindow::cancel() {
+    pressIfUsable(m_cancelButton);
+}
+
 void QtWindow::addBackground(QWidget* widget) {
     widget->setMouseTracking(true);
     new EventHook(

@@ -146,6 +146,8 @@ public:
     void backgroundMouse(const QEvent& event);
     // The end of the program: hidden without asking anyone.
     void hideForQuit();
+    // Presses the cancel button (Esc) if it is there, shown and enabled.
+    void cancel();
 
 private:
     bool topLevelEvent(QEvent* event);
