@@ -377,5 +377,36 @@ TEST(ConnectionLost, AStaleContinuationLeavesTheNewConnectionAlone) {
     }
 }
 
+
+// The continuous send stops itself with a message; the port goes while it is open, and the
+// window closes (and is dropped) under it. The message's handler must not touch the window
+// once it returns.
+TEST(ConnectionLost, TheContinuousSendsStopMessageOutlivesItsWindow) {
+    DataTestFixture f;
+    f.writeUserFile(QByteArray("00:").repeated(256) + "\r\n");  // too long for a passive frame
+    f.connectModule(sim::Mode::Active);
+    ASSERT_TRUE(f.toolkit.click("main", "Command13"));
+    ASSERT_TRUE(f.toolkit.click("dataset", "Option2"));
+    ASSERT_TRUE(f.toolkit.click("dataset", "Command1"));
+    f.clock.advance(1100ms);
+    ASSERT_GE(f.port.writes().size(), 1u);
+    bool stopMessage = false;
+    f.toolkit.setMessageBoxHook([&](const headless::MessageBoxRecord& box) {
+        if (box.text.contains(QStringLiteral("256"))) {
+            stopMessage = true;
+            failNow(f);
+            f.clock.advance(500ms);  // the window closes meanwhile
+        }
+    });
+    // The module seems to have gone passive: the next block is refused.
+    f.toolkit.label("main", "Label31")->setText(QStringLiteral("被动模式"));
+    f.clock.advance(2s);
+    f.toolkit.setMessageBoxHook({});
+    EXPECT_TRUE(stopMessage);
+    const auto* dataset = f.toolkit.window("dataset");
+    EXPECT_TRUE(dataset == nullptr || !dataset->isShown());
+    EXPECT_TRUE(f.setupShown());
+}
+
 }  // namespace
 }  // namespace kcon::testing
