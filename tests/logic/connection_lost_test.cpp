@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,9 @@ TEST(ConnectionLost, AnywhereLeadsBackToTheSetupDialogOnce) {
 
 struct OpenWhenLost {
     const char* name;
-    sim::Mode mode;
+    // The module found first in this mode; none: the row starts the console itself, and a
+    // module is attached only for the reconnect.
+    std::optional<sim::Mode> mode;
     // Opens the box or dialog. With `loseInBox` set, the port is lost while the box of that text
     // is open; with `loseInPicker`, while the file picker is; otherwise right after this returns.
     std::function<void(DataTestFixture&)> open;
@@ -203,6 +206,13 @@ const OpenWhenLost kOpenWhenLost[] = {
          // Chosen after the port had gone: never started, so nothing was written.
          EXPECT_FALSE(QFile::exists(f.filePath(QStringLiteral("lost.log"))));
      }},
+    {"the search's not-found box", std::nullopt,
+     [](DataTestFixture& f) {
+         f.start();  // nothing answers on the line
+         ASSERT_TRUE(f.toolkit.click("canshuset", "Command3"));
+         f.clock.advance(10s);
+     },
+     &texts::kModuleNotFound},
     {"the data editor", sim::Mode::Active,
      [](DataTestFixture& f) {
          trigger(f, "createUserData");
@@ -221,7 +231,9 @@ void openWhenLost(const OpenWhenLost& row) {
     const QString lost = texts::kPortLost.arg(QStringLiteral("/dev/fake1"));
     {
         DataTestFixture f;
-        f.connectModule(row.mode);
+        if (row.mode) {
+            f.connectModule(*row.mode);
+        }
         std::size_t writesAtLoss = 0;
         int lostMessages = 0;
         const auto loseThePort = [&] {
@@ -275,6 +287,9 @@ void openWhenLost(const OpenWhenLost& row) {
 
         // Reconnecting works as after a fresh start.
         f.toolkit.clearMessages();
+        if (!f.module) {
+            f.attachModule(moduleAt(3));
+        }
         ASSERT_TRUE(f.toolkit.click("canshuset", "Command1"));
         f.clock.advance(15s);
         EXPECT_EQ(f.mainText("Label27"), texts::kModuleWorking);
@@ -376,7 +391,6 @@ TEST(ConnectionLost, AStaleContinuationLeavesTheNewConnectionAlone) {
         staleContinuation(row);
     }
 }
-
 
 // The continuous send stops itself with a message; the port goes while it is open, and the
 // window closes (and is dropped) under it. The message's handler must not touch the window
