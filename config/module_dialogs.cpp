@@ -87,7 +87,8 @@ void Form3::Command1_Click() {
                                                                            : core::DataBits::Eight);
     m_window->hide();
     // The port's frame format no longer matches the module's: nothing more can be said to it.
-    m_toolkit.messageBox(texts::kDataBitsChanged, core::texts::kTitleFriendly);
+    m_toolkit.messageBox(texts::kDataBitsChanged, core::texts::kTitleFriendly,
+                         ui::MessageIcon::Information);
     // A port lost while the box was open leads back to the set-up dialog instead, where the
     // operator picks the module's new data bits.
     if (m_commands.hasEnded(m_connection)) {

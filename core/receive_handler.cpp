@@ -381,7 +381,7 @@ bool ReceiveHandler::speedReply(std::uint8_t baudCode) {
         m_state.comrate = speedText;
     }
     m_link.setDtr(false);
-    m_toolkit.messageBox(texts::kModuleSpeedSet, texts::kTitleInfo);
+    m_toolkit.messageBox(texts::kModuleSpeedSet, texts::kTitleInfo, ui::MessageIcon::Information);
     // The speed was worked out for the line the reply came on: a line made while the box was
     // open talks to its module at the speed it was opened with.
     if (m_link.hasEnded(connection)) {

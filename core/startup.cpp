@@ -114,16 +114,18 @@ void Startup::autoDetectClicked() {
         case LinkError::None:
             break;
         case LinkError::InvalidPort:
-            m_toolkit.messageBox(texts::kSearchInvalidPort, texts::kTitleWarning);
+            m_toolkit.messageBox(texts::kSearchInvalidPort, texts::kTitleWarning,
+                                 ui::MessageIcon::Warning);
             showSetupAgain();
             return;
         case LinkError::PortInUse:
-            m_toolkit.messageBox(texts::kSearchPortInUse, texts::kTitleWarning);
+            m_toolkit.messageBox(texts::kSearchPortInUse, texts::kTitleWarning,
+                                 ui::MessageIcon::Warning);
             showSetupAgain();
             return;
         case LinkError::AccessDenied:
             m_toolkit.messageBox(texts::kAccessDenied.arg(m_link.deviceFor(m_link.commPort())),
-                                 texts::kTitleWarning);
+                                 texts::kTitleWarning, ui::MessageIcon::Warning);
             showSetupAgain();
             return;
         case LinkError::BadSettings:
@@ -150,7 +152,8 @@ void Startup::Timer26_Timer() {
         // Stopped before the message box so that no second tick can come while it is open.
         m_main.Timer26->stop();
         const Connection connection = m_link.connection();
-        m_toolkit.messageBox(texts::kModuleNotFound, texts::kTitleHintInfo);
+        m_toolkit.messageBox(texts::kModuleNotFound, texts::kTitleHintInfo,
+                             ui::MessageIcon::Warning);
         // A port lost while the box was open brings the dialog back itself, after its message.
         if (!m_link.hasEnded(connection)) {
             showSetupAgain();
@@ -183,7 +186,8 @@ void Startup::connectionLost() {
     m_lossPending = true;
     m_toolkit.whenNothingModal([this] {
         m_lossPending = false;
-        m_toolkit.messageBox(m_link.connectionLostMessage(), texts::kTitleWarning);
+        m_toolkit.messageBox(m_link.connectionLostMessage(), texts::kTitleWarning,
+                             ui::MessageIcon::Critical);
         showSetupAgain();
     });
 }
@@ -197,7 +201,7 @@ void Startup::pauseBeforePresenceQuery() {
 
 void Startup::reportOpenFailure() {
     m_toolkit.messageBox(texts::kOpenFailed.arg(m_link.deviceFor(m_link.commPort())),
-                         texts::kTitleWarning);
+                         texts::kTitleWarning, ui::MessageIcon::Warning);
 }
 
 void Startup::showSetupAgain() {

@@ -363,6 +363,15 @@ void QtWindow::cancel() {
     pressIfUsable(m_cancelButton);
 }
 
+bool QtWindow::pressDefaultButton() {
+    QPushButton* button = m_defaultButton;
+    if (button == nullptr || !button->isVisible() || !button->isEnabled()) {
+        return false;
+    }
+    button->click();
+    return true;
+}
+
 void QtWindow::addBackground(QWidget* widget) {
     widget->setMouseTracking(true);
     new EventHook(

@@ -148,6 +148,8 @@ public:
     void hideForQuit();
     // Presses the cancel button (Esc) if it is there, shown and enabled.
     void cancel();
+    // Enter: clicks the default button if it is visible and enabled; false when there is none.
+    bool pressDefaultButton();
 
 private:
     bool topLevelEvent(QEvent* event);
