@@ -8,6 +8,7 @@
 // port 1, echoing data sent in active mode.
 
 #include "app/console.h"
+#include "app/stop_signals.h"
 #include "core/main_window.h"
 #include "core/main_window_texts.h"
 #include "core/texts.h"
@@ -285,6 +286,7 @@ int main(int argc, char* argv[]) {
         options.ports.setDevice(kDemoPort, *pty, kcon::core::texts::kSimulatedModule);
     }
 
+    kcon::app::StopSignals stopSignals;
     kcon::qtui::QtToolkit toolkit;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kcon/icon.png")));
     kcon::platform::QtSerialPort port;
@@ -292,6 +294,8 @@ int main(int argc, char* argv[]) {
     const kcon::platform::QtPortEnumeration enumeration;
     kcon::app::Console console(toolkit, port, sleeper, QStringLiteral("."),
                                {&enumeration, options.ports});
+    // Stopped by the system (kill, Ctrl+C, a logout): as the operator closing the window.
+    stopSignals.onStop([&console] { console.mainWindow().Form_Unload(); });
     if (options.demo) {
         showDemoNotice(console);
     }
