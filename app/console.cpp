@@ -2,8 +2,10 @@
 
 #include "config/module_configuration.h"
 #include "core/command_table.h"
+#include "core/contact_block.h"
 #include "core/main_window.h"
 #include "core/parity_menu.h"
+#include "core/port_list.h"
 #include "core/receive_handler.h"
 #include "core/serial_link.h"
 #include "core/shared_state.h"
@@ -34,14 +36,16 @@ using core::WorkFiles;
 // Members in construction order: each part may use the ones above it.
 struct Console::Parts {
     Parts(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,
-          const QString& dataDirectory)
+          const QString& dataDirectory, PortSetup portSetup)
         : toolkit(toolkit),
           files(dataDirectory),
           link(port, toolkit),
+          ports(link, portSetup.enumeration, std::move(portSetup.pinned)),
           main(toolkit, state),
+          contact(main, dataDirectory, QStringLiteral(KCON_VERSION)),
           statusQuery(state, link, main),
           receiveHandler(state, link, main, toolkit, statusQuery),
-          startup(state, link, main, toolkit, sleeper),
+          startup(state, link, main, toolkit, sleeper, ports),
           commands(link, sleeper, state, statusQuery),
           configuration(toolkit, main, files, commands),
           // Data tests: editing, single sends and the passive-mode requests.
@@ -55,6 +59,7 @@ struct Console::Parts {
             commands.sendAddressFollowUp();
         });
         link.setConnectionLostHandler([this] { connectionLost(); });
+        link.setOpenStateHandler([this](bool open) { portOpenChanged(open); });
         // 连续发送: the window is built afresh at every opening and dropped once it has closed;
         // its final link statistics stay in a window of their own until the next opening.
         main.Command13->onClicked([this] {
@@ -66,6 +71,17 @@ struct Console::Parts {
                 });
             dataset->load();
         });
+    }
+
+    void portOpenChanged(bool open) {
+        if (!open) {
+            contact.portClosed();
+            return;
+        }
+        startup.setupDialog().portOpened(link.commPort());
+        const core::PortChoice* choice = ports.choice(link.commPort());
+        contact.portOpened(link.deviceFor(link.commPort()),
+                           choice != nullptr ? choice->description : QString());
     }
 
     // The adapter was unplugged or the far end went away: nothing goes on talking to the
@@ -89,7 +105,9 @@ struct Console::Parts {
     WorkFiles files;
     SharedState state;
     SerialLink link;
+    core::PortList ports;  // what the set-up dialog's port numbers stand for
     MainWindow main;
+    core::ContactBlock contact;
     StatusQuery statusQuery;
     ReceiveHandler receiveHandler;
     Startup startup;
@@ -105,8 +123,8 @@ struct Console::Parts {
 };
 
 Console::Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,
-                 const QString& dataDirectory)
-    : m_parts(std::make_unique<Parts>(toolkit, port, sleeper, dataDirectory)) {}
+                 const QString& dataDirectory, PortSetup ports)
+    : m_parts(std::make_unique<Parts>(toolkit, port, sleeper, dataDirectory, std::move(ports))) {}
 
 Console::~Console() = default;
 
@@ -125,6 +143,10 @@ void Console::start() {
                                     core::texts::kTitleWarning, ui::MessageIcon::Warning);
     }
     m_parts->startup.load();
+}
+
+void Console::showDemoNotice(const std::array<QString, 3>& lines) {
+    m_parts->contact.setDemoNotice(lines);
 }
 
 SharedState& Console::state() {

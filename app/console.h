@@ -3,14 +3,18 @@
 // The running console: the shared state, the serial link, the main window and every window and
 // timer the main window owns, wired together. Both backends build one of these.
 
+#include "platform/port_map.h"
+
 #include <QString>
 
+#include <array>
 #include <memory>
 
 namespace kcon::ui {
 class Toolkit;
 }
 namespace kcon::platform {
+class PortEnumeration;
 class SerialPort;
 class Sleeper;
 }  // namespace kcon::platform
@@ -24,12 +28,21 @@ class WorkFiles;
 
 namespace kcon::app {
 
+// What the set-up dialog's port numbers stand for.
+struct PortSetup {
+    // The machine's serial devices, numbered from 1. None: the numbers are whatever the port
+    // makes of them.
+    const platform::PortEnumeration* enumeration = nullptr;
+    // Numbers given their device on the command line (and the simulator's in demo mode).
+    platform::PortMap pinned;
+};
+
 class Console {
 public:
     // dataDirectory holds the console's files (the data files, freq.mak): the current
     // directory of the program, a temporary one in tests.
     Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,
-            const QString& dataDirectory = QStringLiteral("."));
+            const QString& dataDirectory = QStringLiteral("."), PortSetup ports = {});
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -37,6 +50,8 @@ public:
     // Program start: writes the standard data files, loads the main window and arms the first
     // set-up dialog.
     void start();
+    // Demo mode: the contact block says the module is simulated, in these three lines.
+    void showDemoNotice(const std::array<QString, 3>& lines);
 
     core::SharedState& state();
     core::SerialLink& link();

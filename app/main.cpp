@@ -2,15 +2,17 @@
 //
 //   kcon [--port N=DEVICE]... [--demo]
 //
-// Port N (1 to 8) is /dev/ttyS{N-1} unless --port maps it to another device. --demo starts the
-// module simulator kcon-sim beside this program and puts it on port 1, echoing data sent in
-// active mode.
+// The port numbers stand for the serial devices the machine lists (USB and ACM adapters first);
+// --port N=DEVICE pins number N to DEVICE, and a number with no device behind it is
+// /dev/ttyS{N-1}. --demo starts the module simulator kcon-sim beside this program and puts it on
+// port 1, echoing data sent in active mode.
 
 #include "app/console.h"
 #include "app/stop_signals.h"
 #include "core/main_window.h"
 #include "core/main_window_texts.h"
 #include "core/texts.h"
+#include "platform/qt/qt_port_enumeration.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/thread_sleeper.h"
 #include "tools/sim/model/module_model.h"
@@ -74,8 +76,8 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Console for K-series serial data-radio modules."));
     const QCommandLineOption portOption(
         QStringLiteral("port"),
-        QStringLiteral("Use DEVICE for port number N (1 to %1) instead of /dev/ttyS{N-1}. "
-                       "May be given more than once.")
+        QStringLiteral("Pin port number N (1 to %1) to DEVICE; the serial devices found "
+                       "take the other numbers. May be given more than once.")
             .arg(kHighestPort),
         QStringLiteral("N=DEVICE"));
     const QCommandLineOption demoOption(
@@ -233,7 +235,7 @@ void warnWithoutChineseFont() {
 
 // Demo mode says in the main window that no radio is attached, and at which settings the
 // simulated module answers (the set-up dialog's defaults, unless the simulator is told other).
-void showDemoNotice(kcon::core::MainWindow& main) {
+void showDemoNotice(kcon::app::Console& console) {
     namespace t = kcon::core::main_texts;
     namespace texts = kcon::core::texts;
     const kcon::sim::ParsedOptions parsed =
@@ -242,9 +244,8 @@ void showDemoNotice(kcon::core::MainWindow& main) {
         kcon::sim::ModuleModel(parsed.options.module).ownLineSettings();
     const QString& dataBits =
         line.parity == kcon::sim::Parity::Mark ? texts::kChoiceMark : texts::kChoiceNone;
-    main.setContactTexts({t::kDemoContactMode, t::kDemoContactSimulator.arg(kDemoPort),
-                          t::kDemoContactSettings.arg(line.baudRate).arg(dataBits),
-                          t::kDemoContactFollows});
+    console.showDemoNotice({t::kDemoContactMode, t::kDemoContactSimulator.arg(kDemoPort),
+                            t::kDemoContactSettings.arg(line.baudRate).arg(dataBits)});
 }
 
 }  // namespace
@@ -282,19 +283,21 @@ int main(int argc, char* argv[]) {
             printLine(stderr, QStringLiteral("kcon: --demo: ") + error);
             return kStartError;
         }
-        options.ports.setDevice(kDemoPort, *pty);
+        options.ports.setDevice(kDemoPort, *pty, kcon::core::texts::kSimulatedModule);
     }
 
     kcon::app::StopSignals stopSignals;
     kcon::qtui::QtToolkit toolkit;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kcon/icon.png")));
-    kcon::platform::QtSerialPort port(options.ports);
+    kcon::platform::QtSerialPort port;
     kcon::platform::ThreadSleeper sleeper;
-    kcon::app::Console console(toolkit, port, sleeper);
+    const kcon::platform::QtPortEnumeration enumeration;
+    kcon::app::Console console(toolkit, port, sleeper, QStringLiteral("."),
+                               {&enumeration, options.ports});
     // Stopped by the system (kill, Ctrl+C, a logout): as the operator closing the window.
     stopSignals.onStop([&console] { console.mainWindow().Form_Unload(); });
     if (options.demo) {
-        showDemoNotice(console.mainWindow());
+        showDemoNotice(console);
     }
     console.start();
     if (toolkit.isQuitting()) {

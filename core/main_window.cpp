@@ -93,10 +93,10 @@ void MainWindow::buildView() {
     buildStatusPanel(lower);
     // No stretch in here: it would make the lower row claim height the two areas need.
     ui::Container& contact = lower.addGroup(QString(), Direction::Column);
-    m_contactLabels = {&addLabel(contact, "contactSupport", t::kContactSupport),
-                       &addLabel(contact, "contactPhone", t::kContactPhone),
-                       &addLabel(contact, "contactMail", t::kContactMail),
-                       &addLabel(contact, "contactWeb", t::kContactWeb)};
+    m_contactLabels = {&addLabel(contact, "contactPort", QString()),
+                       &addLabel(contact, "contactDirectory", QString()),
+                       &addLabel(contact, "contactVersion", QString()),
+                       &addLabel(contact, "contactHelp", QString())};
 
     ui::Container& bottom = page.addContainer(Direction::Row);
     Label60 = &addLabel(bottom, "Label60", QString());
@@ -354,9 +354,11 @@ void MainWindow::stopPortTimers() {
     }
 }
 
-void MainWindow::setContactTexts(const std::array<QString, 4>& lines) {
+void MainWindow::setContactTexts(const std::array<QString, 4>& lines,
+                                 const std::array<QString, 4>& tips) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         m_contactLabels[i]->setText(lines[i]);
+        m_contactLabels[i]->setToolTip(tips[i]);
     }
 }
 

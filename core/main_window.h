@@ -44,7 +44,9 @@ public:
     void bdcommtrue();
 
     // The free-text block beside the status panel (demo mode says there what it plays).
-    void setContactTexts(const std::array<QString, 4>& lines);
+    // The contact block's four lines, and their tool tips (empty: none).
+    void setContactTexts(const std::array<QString, 4>& lines,
+                         const std::array<QString, 4>& tips = {});
 
     // Stops every timer that writes to the port or waits for it (all but the clock, the port
     // information and the end of a receive burst).

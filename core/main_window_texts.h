@@ -79,13 +79,14 @@ inline const QString kDemoContactSimulator =
     QStringLiteral("模块由模拟器 kcon-sim 扮演，接串口 %1");
 inline const QString kDemoContactSettings =
     QStringLiteral("模拟模块应答：串口速率 %1，九位数据 %2");
-inline const QString kDemoContactFollows = QStringLiteral("设置改变后，模拟模块按新设置应答");
 
-// Contact block, lower right.
-inline const QString kContactSupport = QStringLiteral("产品支持：K系列数传电台技术服务部");
-inline const QString kContactPhone = QStringLiteral("服务热线：400-000-0000");
-inline const QString kContactMail = QStringLiteral("电子邮件：support@example.com");
-inline const QString kContactWeb = QStringLiteral("网    址：www.example.com");
+// Contact block, lower right: the device in use, where the files are, version and help.
+inline const QString kContactPort = QStringLiteral("串口设备：%1");
+inline const QString kContactPortDescribed = QStringLiteral("串口设备：%1（%2）");
+inline const QString kContactNoPort = QStringLiteral("串口设备：未连接");
+inline const QString kContactDataDirectory = QStringLiteral("数据目录：%1");
+inline const QString kContactVersion = QStringLiteral("kcon 版本 %1");
+inline const QString kContactHelp = QStringLiteral("帮助：README，kcon --help");
 
 // Clock field.
 inline const QString kClockTip = QStringLiteral("时间");

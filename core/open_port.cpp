@@ -12,6 +12,22 @@ namespace {
 // Port numbers beyond this cannot name a port; longer answers are read as this.
 constexpr int kLargestPortNumber = 32767;
 
+// The port prompt's text for a failure; an invalid number names the device it stood for, when
+// it stood for one.
+QString promptFor(LinkError error, const SerialLink& link, int portNumber) {
+    switch (error) {
+        case LinkError::InvalidPort: {
+            const QString device = portNumber >= 1 ? link.deviceFor(portNumber) : QString();
+            return device.isEmpty() ? texts::kPromptInvalidPort
+                                    : texts::kPromptInvalidPort + texts::kMissingDevice.arg(device);
+        }
+        case LinkError::AccessDenied:
+            return texts::kPromptAccessDenied;
+        default:
+            return texts::kPromptPortInUse;
+    }
+}
+
 }  // namespace
 
 int portNumberFromAnswer(const QString& answer) {
@@ -43,9 +59,9 @@ bool opencomport(SerialLink& link, SharedState& state, ui::Toolkit& toolkit, QSt
                 toolkit.messageBox(texts::kAccessDenied.arg(link.deviceFor(link.commPort())),
                                    texts::kTitleWarning, ui::MessageIcon::Warning);
             }
-            const QString& prompt = error == LinkError::InvalidPort ? texts::kPromptInvalidPort
-                                                                    : texts::kPromptPortInUse;
-            const auto answer = toolkit.inputBox(prompt, texts::kAppTitle, portNumber);
+            const auto answer =
+                toolkit.inputBox(promptFor(error, link, portNumberFromAnswer(portNumber)),
+                                 texts::kAppTitle, portNumber);
             if (!answer || answer->isEmpty()) {
                 toolkit.quit(0);
                 return false;

@@ -59,7 +59,17 @@ LinkError SerialLink::setSettings(const QString& settings) {
 
 LinkError SerialLink::open() {
     m_lastOpenError = openPort();
+    if (m_lastOpenError == LinkError::None) {
+        m_openDevice = deviceFor(m_commPort);
+        openStateChanged(true);
+    }
     return m_lastOpenError;
+}
+
+void SerialLink::openStateChanged(bool open) {
+    if (m_openStateHandler) {
+        m_openStateHandler(open);
+    }
 }
 
 LinkError SerialLink::openPort() {
@@ -83,6 +93,7 @@ LinkError SerialLink::openPort() {
 void SerialLink::close() {
     if (isOpen()) {
         m_port.close();
+        openStateChanged(false);
     }
 }
 
@@ -177,6 +188,7 @@ void SerialLink::dispatchReceiveEvents() {
 // The port's own reason is not shown: after a read hit end-of-file it names whatever error
 // number was left over ("Inappropriate ioctl for device"), which misleads more than it helps.
 void SerialLink::portFailed(const QString&) {
+    openStateChanged(false);
     if (m_connectionLostHandler) {
         m_connectionLostHandler();
     } else {
@@ -186,7 +198,7 @@ void SerialLink::portFailed(const QString&) {
 }
 
 QString SerialLink::connectionLostMessage() const {
-    return texts::kPortLost.arg(deviceFor(m_commPort));
+    return texts::kPortLost.arg(m_openDevice.isEmpty() ? deviceFor(m_commPort) : m_openDevice);
 }
 
 }  // namespace kcon::core

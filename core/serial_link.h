@@ -48,6 +48,8 @@ public:
     LinkError setCommPort(int portNumber);
     int commPort() const { return m_commPort; }
     QString deviceFor(int portNumber) const { return m_port.deviceFor(portNumber); }
+    // The devices the port numbers stand for from now on (the set-up dialog's numbering).
+    void setPortMap(const platform::PortMap& ports) { m_port.setPortMap(ports); }
 
     // Takes effect at once, also on an open port. A bad string changes nothing.
     LinkError setSettings(const QString& settings);
@@ -94,7 +96,12 @@ public:
     void setConnectionLostHandler(std::function<void()> handler) {
         m_connectionLostHandler = std::move(handler);
     }
-    // The message that tells the operator the line is gone, naming the device.
+    // Runs with true when a port has opened, with false when it has closed or failed.
+    void setOpenStateHandler(std::function<void(bool open)> handler) {
+        m_openStateHandler = std::move(handler);
+    }
+    // The message that tells the operator the line is gone, naming the device that was open
+    // (the numbers may have moved to other devices since).
     QString connectionLostMessage() const;
 
     // Sees every byte the console reads from the port, in order, as it is read, replies and
@@ -108,6 +115,7 @@ private:
     void bytesArrived() override;
     void portFailed(const QString& reason) override;
     LinkError openPort();
+    void openStateChanged(bool open);
     void dispatchReceiveEvents();
     QByteArray tapped(QByteArray bytes);
 
@@ -115,6 +123,7 @@ private:
     ui::Toolkit& m_toolkit;
     std::uint64_t m_connectionId = 0;  // counts the openings
     int m_commPort = 1;
+    QString m_openDevice;  // of the current or last open port
     QString m_settings = QStringLiteral("9600,N,8,1");
     bool m_dtr = false;
     bool m_rts = false;
@@ -124,6 +133,7 @@ private:
     LinkError m_lastOpenError = LinkError::None;
     std::function<void()> m_receiveHandler;
     std::function<void()> m_connectionLostHandler;
+    std::function<void(bool open)> m_openStateHandler;
     struct Tap {
         int id;
         std::shared_ptr<ReceiveTap> call;

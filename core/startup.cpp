@@ -28,13 +28,13 @@ const std::array<SearchRow, 18>& searchTable() {
 }
 
 Startup::Startup(SharedState& state, SerialLink& link, MainWindow& main, ui::Toolkit& toolkit,
-                 platform::Sleeper& sleeper)
+                 platform::Sleeper& sleeper, PortList& ports)
     : m_state(state), m_link(link), m_main(main), m_toolkit(toolkit), m_sleeper(sleeper) {
     m_dialog = std::make_unique<SetupDialog>(
         toolkit, main.window(),
         SetupDialog::Handlers{[this] { okClicked(); }, [this] { autoDetectClicked(); },
                               [this] { cancelClicked(); }},
-        [&link](int port) { return link.deviceFor(port); });
+        ports);
     m_main.Timer1->onTick([this] { Timer1_Timer(); });
     m_main.Timer26->onTick([this] { Timer26_Timer(); });
 }
@@ -114,8 +114,9 @@ void Startup::autoDetectClicked() {
         case LinkError::None:
             break;
         case LinkError::InvalidPort:
-            m_toolkit.messageBox(texts::kSearchInvalidPort, texts::kTitleWarning,
-                                 ui::MessageIcon::Warning);
+            m_toolkit.messageBox(texts::kSearchInvalidPort +
+                                     texts::kMissingDevice.arg(m_link.deviceFor(m_link.commPort())),
+                                 texts::kTitleWarning, ui::MessageIcon::Warning);
             showSetupAgain();
             return;
         case LinkError::PortInUse:

@@ -23,6 +23,7 @@ namespace kcon::core {
 struct SharedState;
 class SerialLink;
 class MainWindow;
+class PortList;
 
 // One row of the automatic search.
 struct SearchRow {
@@ -37,7 +38,7 @@ const std::array<SearchRow, 18>& searchTable();
 class Startup {
 public:
     Startup(SharedState& state, SerialLink& link, MainWindow& main, ui::Toolkit& toolkit,
-            platform::Sleeper& sleeper);
+            platform::Sleeper& sleeper, PortList& ports);
     ~Startup();
 
     // The start-up's share of loading the main window: lines asserted, shared state emptied,

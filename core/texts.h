@@ -24,6 +24,12 @@ inline const QString kTitleFriendly = QStringLiteral("友情提示");
 // Port prompt (the operator types another port number).
 inline const QString kPromptInvalidPort = QStringLiteral("无效端口号!\r\r\r   请输入正确的端口号.");
 inline const QString kPromptPortInUse = QStringLiteral("该端口已打开!\r\r     请输入正确的端口号.");
+// After the message on a device this user may not open: nothing holds the port, so the prompt
+// says what is in the way.
+inline const QString kPromptAccessDenied =
+    QStringLiteral("没有权限打开该端口!\r\r     请输入其他端口号.");
+// After the invalid-number texts: the device the number stood for, which is not there.
+inline const QString kMissingDevice = QStringLiteral("\r\r（串口设备 %1 不存在）");
 // The same failures during the automatic search, as message boxes.
 inline const QString kSearchInvalidPort =
     QStringLiteral("    无效端口号!\r\r\r   请输入正确的端口号.");
@@ -58,6 +64,15 @@ inline const QString kCancel = QStringLiteral("取消");
 inline const QString kAutoDetect = QStringLiteral("自动检测");
 // Tool tip of a port number: the device it stands for.
 inline const QString kPortDeviceTip = QStringLiteral("串口 %1 = %2");
+// Marks in the port list: nothing listed behind the number (its on-board port is assumed), or
+// a device this user may not open.
+inline const QString kPortNotFoundMark = QStringLiteral("（未检测到）");
+inline const QString kPortDeniedMark = QStringLiteral("（无权限打开）");
+// Under the port list when the machine lists no serial device at all.
+inline const QString kNoPortsFound = QStringLiteral(
+    "没有找到串口设备。请接上 USB 串口适配器；详见 README 的 “USB serial adapters” 一节。");
+// The description of the simulator's pseudo-terminal in demo mode.
+inline const QString kSimulatedModule = QStringLiteral("模拟模块（kcon-sim）");
 
 // Module values as the status panel shows them (the mode and work-form fields are read back
 // by the status-query chain and the data tests).

@@ -15,6 +15,9 @@ inline constexpr Millis kPresencePause = 2000ms;   // before the first presence 
 inline constexpr Millis kPresenceWait = 500ms;     // Timer1 after the presence query
 inline constexpr Millis kFailedOpenRetry = 100ms;  // Timer1 after a failed open
 inline constexpr Millis kSearchStep = 500ms;       // Timer26
+// While the set-up dialog is shown its port list follows devices plugged in and pulled out:
+// about as soon as the operator looks again, at the cost of one listing a second.
+inline constexpr Millis kPortWatch = 1000ms;  // canshuset.portWatch
 
 // Receive handler and status queries.
 inline constexpr Millis kEndOfBurst = 200ms;         // Timer6

@@ -4,6 +4,8 @@
 // all calls happen on the user-interface thread. Implementations: QSerialPort (platform/qt) and
 // the recording fake of the headless backend.
 
+#include "platform/port_map.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -43,6 +45,9 @@ public:
     virtual void setListener(SerialPortListener* listener) = 0;
     // The device a port number stands for ("/dev/ttyUSB0"), for messages and tool tips.
     virtual QString deviceFor(int portNumber) const = 0;
+    // The devices the port numbers stand for from now on (numbers the map leaves out keep
+    // their own meaning); an open port stays on the device it opened.
+    virtual void setPortMap(const PortMap& ports) = 0;
     virtual OpenError open(int portNumber, const LineSettings& settings) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;

@@ -110,6 +110,8 @@ public:
 class ComboBox : public Widget {
 public:
     virtual void addItem(const QString& text) = 0;
+    // Removes every item; a list that is not editable is then left without a choice.
+    virtual void clear() = 0;
     virtual int count() const = 0;
     virtual QString itemText(int index) const = 0;
     virtual void setEditable(bool editable) = 0;

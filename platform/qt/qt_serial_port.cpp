@@ -1,10 +1,10 @@
 #include "platform/qt/qt_serial_port.h"
 
-#include <QFile>
+#include "platform/qt/qt_port_enumeration.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
-#include <cerrno>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -54,16 +54,12 @@ QSerialPort::Parity toQt(Parity parity) {
     return QSerialPort::NoParity;
 }
 
-// QSerialPort reports a device the user may not open and one locked by another process alike;
-// only the device's permissions tell them apart.
-bool userMayOpen(const QString& device) {
-    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 || errno != EACCES;
-}
-
 OpenError fromQt(QSerialPort::SerialPortError error, const QString& device) {
     switch (error) {
         case QSerialPort::DeviceNotFoundError:
             return OpenError::InvalidPort;
+        // QSerialPort reports a device the user may not open and one locked by another
+        // process alike; only the device's permissions tell them apart.
         case QSerialPort::PermissionError:
             return userMayOpen(device) ? OpenError::PortInUse : OpenError::AccessDenied;
         // Busy: the operator has to pick another port.
@@ -75,20 +71,6 @@ OpenError fromQt(QSerialPort::SerialPortError error, const QString& device) {
 }
 
 }  // namespace
-
-QString PortMap::deviceFor(int portNumber) const {
-    if (const auto it = m_devices.find(portNumber); it != m_devices.end()) {
-        return it->second;
-    }
-    if (portNumber < 1) {
-        return {};
-    }
-    return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
-}
-
-void PortMap::setDevice(int portNumber, const QString& device) {
-    m_devices[portNumber] = device;
-}
 
 QtSerialPort::QtSerialPort(PortMap ports) : m_ports(std::move(ports)) {
     // While a handler waits (a message box is open) QSerialPort keeps reading into its buffer;

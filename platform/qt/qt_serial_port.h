@@ -12,21 +12,8 @@
 #include <QTimer>
 
 #include <chrono>
-#include <map>
 
 namespace kcon::platform {
-
-// Which device a port number stands for. Port N is /dev/ttyS{N-1}, the N-th on-board port,
-// unless a device has been set for it (a USB adapter, or the simulator's pseudo-terminal).
-class PortMap {
-public:
-    QString deviceFor(int portNumber) const;
-    void setDevice(int portNumber, const QString& device);
-    bool isMapped(int portNumber) const { return m_devices.count(portNumber) != 0; }
-
-private:
-    std::map<int, QString> m_devices;
-};
 
 class QtSerialPort final : public SerialPort {
 public:
@@ -54,6 +41,7 @@ public:
 
     void setListener(SerialPortListener* listener) override { m_listener = listener; }
     QString deviceFor(int portNumber) const override { return m_ports.deviceFor(portNumber); }
+    void setPortMap(const PortMap& ports) override { m_ports = ports; }
     OpenError open(int portNumber, const LineSettings& settings) override;
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }

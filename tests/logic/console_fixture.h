@@ -8,6 +8,7 @@
 #include "core/serial_link.h"
 #include "core/shared_state.h"
 #include "tools/sim/model/module_model.h"
+#include "ui/headless/fake_port_enumeration.h"
 #include "ui/headless/fake_serial_port.h"
 #include "ui/headless/headless_toolkit.h"
 #include "ui/headless/virtual_clock.h"
@@ -37,6 +38,15 @@ struct ConsoleFixture {
     ConsoleFixture() {
         toolkit.onError([](const std::string& error) { ADD_FAILURE() << error; });
     }
+    // The port numbers follow the devices `enumeration` lists, around the pinned ones.
+    struct ListedPorts {
+        platform::PortMap pinned;
+    };
+    explicit ConsoleFixture(ListedPorts listed)
+        : console{
+              toolkit, port, sleeper, dataDir.path(), {&enumeration, std::move(listed.pinned)}} {
+        toolkit.onError([](const std::string& error) { ADD_FAILURE() << error; });
+    }
 
     // A module on port 1 that answers each frame `delay` after it was written.
     void attachModule(sim::ModuleState initial = {}, std::chrono::milliseconds delay = 20ms) {
@@ -55,6 +65,9 @@ struct ConsoleFixture {
         clock.advance(50ms);  // the first set-up dialog
     }
 
+    // Picks a port number in the set-up dialog, whatever its item says beside the number.
+    bool pickPort(int number) { return toolkit.pickRow("canshuset", "Combo3", number - 1); }
+
     bool setupShown() const {
         const auto* dialog = toolkit.window("canshuset");
         return dialog && dialog->isShown();
@@ -70,6 +83,7 @@ struct ConsoleFixture {
     headless::HeadlessToolkit toolkit{clock};
     headless::FakeSerialPort port{clock};
     headless::VirtualSleeper sleeper{clock};
+    headless::FakePortEnumeration enumeration;  // listed only by a console given ListedPorts
     app::Console console{toolkit, port, sleeper, dataDir.path()};
     std::unique_ptr<sim::ModuleModel> module;
 };

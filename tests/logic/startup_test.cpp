@@ -108,7 +108,7 @@ TEST_F(Startup, ModuleAnswerStopsTheNoAnswerTimer) {
 TEST_F(Startup, MissingPortPromptsUntilAnAnswerOpensIt) {
     port.setPortAvailability(2, FakeSerialPort::Availability::Missing);
     start();
-    ASSERT_TRUE(toolkit.pick("canshuset", "Combo3", QStringLiteral("2")));
+    ASSERT_TRUE(pickPort(2));
     toolkit.answerNextInput(QStringLiteral("0"));
     toolkit.answerNextInput(QStringLiteral("abc"));
     toolkit.answerNextInput(QStringLiteral("1"));
@@ -116,10 +116,14 @@ TEST_F(Startup, MissingPortPromptsUntilAnAnswerOpensIt) {
 
     const auto& prompts = toolkit.prompts();
     ASSERT_EQ(prompts.size(), 3u);
+    // The number's device is named; 0 stands for none.
+    EXPECT_EQ(prompts[0].prompt,
+              texts::kPromptInvalidPort + texts::kMissingDevice.arg("/dev/fake2"));
     for (const auto& prompt : prompts) {
-        EXPECT_EQ(prompt.prompt, texts::kPromptInvalidPort);
+        EXPECT_TRUE(prompt.prompt.startsWith(texts::kPromptInvalidPort));
         EXPECT_EQ(prompt.title, texts::kAppTitle);
     }
+    EXPECT_EQ(prompts[1].prompt, texts::kPromptInvalidPort);
     EXPECT_EQ(prompts[0].defaultText, QStringLiteral("2"));
     EXPECT_EQ(prompts[1].defaultText, QStringLiteral("0"));
     EXPECT_EQ(prompts[2].defaultText, QStringLiteral("0"));
@@ -132,7 +136,7 @@ TEST_F(Startup, MissingPortPromptsUntilAnAnswerOpensIt) {
 TEST_F(Startup, PortInUsePromptsWithItsOwnText) {
     port.setPortAvailability(3, FakeSerialPort::Availability::InUse);
     start();
-    ASSERT_TRUE(toolkit.pick("canshuset", "Combo3", QStringLiteral("3")));
+    ASSERT_TRUE(pickPort(3));
     toolkit.answerNextInput(QStringLiteral("1"));
     ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
     ASSERT_EQ(toolkit.prompts().size(), 1u);
@@ -144,7 +148,7 @@ TEST_F(Startup, PortInUsePromptsWithItsOwnText) {
 TEST_F(Startup, ADeniedDeviceIsExplainedBeforeThePrompt) {
     port.setPortAvailability(3, FakeSerialPort::Availability::Denied);
     start();
-    ASSERT_TRUE(toolkit.pick("canshuset", "Combo3", QStringLiteral("3")));
+    ASSERT_TRUE(pickPort(3));
     toolkit.setMessageBoxHook([this](const auto&) { EXPECT_TRUE(toolkit.prompts().empty()); });
     toolkit.answerNextInput(QStringLiteral("1"));
     ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
@@ -153,7 +157,8 @@ TEST_F(Startup, ADeniedDeviceIsExplainedBeforeThePrompt) {
     EXPECT_TRUE(toolkit.messages()[0].text.contains(QStringLiteral("dialout")));
     EXPECT_EQ(toolkit.messages()[0].title, texts::kTitleWarning);
     ASSERT_EQ(toolkit.prompts().size(), 1u);
-    EXPECT_EQ(toolkit.prompts()[0].prompt, texts::kPromptPortInUse);
+    // Nothing holds the port: the prompt does not say it is open.
+    EXPECT_EQ(toolkit.prompts()[0].prompt, texts::kPromptAccessDenied);
     EXPECT_TRUE(port.isOpen());
 }
 
@@ -163,7 +168,7 @@ TEST_F(Startup, EmptyOrCancelledPromptEndsTheProgram) {
         ConsoleFixture fixture;
         fixture.port.setPortAvailability(2, FakeSerialPort::Availability::Missing);
         fixture.start();
-        ASSERT_TRUE(fixture.toolkit.pick("canshuset", "Combo3", QStringLiteral("2")));
+        ASSERT_TRUE(fixture.pickPort(2));
         fixture.toolkit.answerNextInput(answer);
         ASSERT_TRUE(fixture.toolkit.click("canshuset", "Command1"));
         EXPECT_TRUE(fixture.toolkit.quitRequested());
@@ -175,7 +180,7 @@ TEST_F(Startup, EmptyOrCancelledPromptEndsTheProgram) {
 TEST_F(Startup, FaultyPortSkipsThePromptSaysWhyAndBringsTheDialogBack) {
     port.setPortAvailability(4, FakeSerialPort::Availability::Faulty);
     start();
-    ASSERT_TRUE(toolkit.pick("canshuset", "Combo3", QStringLiteral("4")));
+    ASSERT_TRUE(pickPort(4));
     ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
     EXPECT_TRUE(toolkit.prompts().empty());
     ASSERT_EQ(toolkit.messages().size(), 1u);
@@ -251,7 +256,8 @@ TEST_F(Startup, SearchFindsANineBitModuleAt4800) {
 
 TEST_F(Startup, SearchOpenFailuresWarnAndBringTheDialogBack) {
     const std::tuple<FakeSerialPort::Availability, QString> cases[] = {
-        {FakeSerialPort::Availability::Missing, texts::kSearchInvalidPort},
+        {FakeSerialPort::Availability::Missing,
+         texts::kSearchInvalidPort + texts::kMissingDevice.arg("/dev/fake2")},
         {FakeSerialPort::Availability::InUse, texts::kSearchPortInUse},
         {FakeSerialPort::Availability::Faulty, texts::kOpenFailed.arg("/dev/fake2")},
         {FakeSerialPort::Availability::Denied, texts::kAccessDenied.arg("/dev/fake2")},
@@ -260,7 +266,7 @@ TEST_F(Startup, SearchOpenFailuresWarnAndBringTheDialogBack) {
         ConsoleFixture fixture;
         fixture.port.setPortAvailability(2, availability);
         fixture.start();
-        ASSERT_TRUE(fixture.toolkit.pick("canshuset", "Combo3", QStringLiteral("2")));
+        ASSERT_TRUE(fixture.pickPort(2));
         ASSERT_TRUE(fixture.toolkit.click("canshuset", "Command3"));
         ASSERT_EQ(fixture.toolkit.messages().size(), 1u);
         EXPECT_EQ(fixture.toolkit.messages()[0].text, message);
@@ -280,7 +286,7 @@ TEST_F(Startup, AfterASearchOkNeverPromptsAndKeepsTheOpenPort) {
     ASSERT_TRUE(setupShown());
 
     // The search left port 1 open: OK applies the new settings to it and keeps its number.
-    ASSERT_TRUE(toolkit.pick("canshuset", "Combo3", QStringLiteral("2")));
+    ASSERT_TRUE(pickPort(2));
     ASSERT_TRUE(toolkit.pick("canshuset", "Combo2", QStringLiteral("9600")));
     ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
     EXPECT_TRUE(toolkit.prompts().empty());

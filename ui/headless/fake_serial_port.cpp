@@ -18,6 +18,9 @@ FakeSerialPort::~FakeSerialPort() {
 }
 
 QString FakeSerialPort::deviceFor(int portNumber) const {
+    if (m_portMap.isMapped(portNumber)) {
+        return m_portMap.deviceFor(portNumber);
+    }
     const auto found = m_devices.find(portNumber);
     if (found != m_devices.end()) {
         return found->second;
@@ -30,9 +33,12 @@ OpenError FakeSerialPort::open(int portNumber, const LineSettings& settings) {
     if (isOpen()) {
         result = OpenError::PortInUse;
     } else {
-        const auto found = m_availability.find(portNumber);
-        const Availability availability =
-            found == m_availability.end() ? Availability::Missing : found->second;
+        const auto byDevice = m_deviceAvailability.find(deviceFor(portNumber));
+        const auto byNumber = m_availability.find(portNumber);
+        const Availability availability = byDevice != m_deviceAvailability.end() ? byDevice->second
+                                          : byNumber != m_availability.end()
+                                              ? byNumber->second
+                                              : Availability::Missing;
         switch (availability) {
             case Availability::Present:
                 break;
@@ -50,7 +56,7 @@ OpenError FakeSerialPort::open(int portNumber, const LineSettings& settings) {
                 break;
         }
     }
-    m_openAttempts.push_back({m_clock.now(), portNumber, settings, result});
+    m_openAttempts.push_back({m_clock.now(), portNumber, deviceFor(portNumber), settings, result});
     if (result != OpenError::None) {
         return result;
     }
@@ -124,6 +130,10 @@ void FakeSerialPort::setPortAvailability(int portNumber, Availability availabili
 
 void FakeSerialPort::setDevice(int portNumber, const QString& device) {
     m_devices[portNumber] = device;
+}
+
+void FakeSerialPort::setDeviceAvailability(const QString& device, Availability availability) {
+    m_deviceAvailability[device] = availability;
 }
 
 void FakeSerialPort::inject(const QByteArray& bytes) {

@@ -50,6 +50,7 @@ public:
     struct OpenAttempt {
         Millis time;
         int port = 0;
+        QString device;  // what the port number stood for
         platform::LineSettings settings;
         platform::OpenError result = platform::OpenError::None;
     };
@@ -68,6 +69,8 @@ public:
     // --- platform::SerialPort ---
     void setListener(platform::SerialPortListener* listener) override { m_listener = listener; }
     QString deviceFor(int portNumber) const override;
+    // Mapped numbers stand for the map's devices; the others keep the test's own devices.
+    void setPortMap(const platform::PortMap& ports) override { m_portMap = ports; }
     platform::OpenError open(int portNumber, const platform::LineSettings& settings) override;
     void close() override;
     bool isOpen() const override { return m_openPort.has_value(); }
@@ -88,6 +91,8 @@ public:
     void setPortAvailability(int portNumber, Availability availability);
     // Device names default to "/dev/fake<n>".
     void setDevice(int portNumber, const QString& device);
+    // A device's own availability, whichever number stands for it; it wins over the number's.
+    void setDeviceAvailability(const QString& device, Availability availability);
     // The next configure() on any port returns false and changes nothing.
     void failNextConfigure() { m_failNextConfigure = true; }
     // Called after every recorded write, at the write's time: plug in a scripted module that
@@ -137,6 +142,8 @@ private:
     platform::SerialPortListener* m_listener = nullptr;
     std::map<int, Availability> m_availability{{1, Availability::Present}};
     std::map<int, QString> m_devices;
+    std::map<QString, Availability> m_deviceAvailability;
+    platform::PortMap m_portMap;
     std::optional<int> m_openPort;
     platform::LineSettings m_settings;
     bool m_failNextConfigure = false;

@@ -342,10 +342,20 @@ bool HeadlessToolkit::pick(const std::string& window, const std::string& comboBo
 
 bool HeadlessToolkit::pickRow(const std::string& window, const std::string& listBox, int index) {
     HeadlessControl* target = usableControl("pick a row of", window, listBox);
+    if (auto* combo = dynamic_cast<HeadlessComboBox*>(target)) {
+        if (index < 0 || index >= combo->count()) {
+            reportError("pick a row of: " + controlPath(window, listBox) + " has no row " +
+                        std::to_string(index));
+            return false;
+        }
+        combo->changeText(combo->itemText(index));
+        return true;
+    }
     auto* list = dynamic_cast<HeadlessListBox*>(target);
     if (list == nullptr) {
         if (target != nullptr) {
-            reportError("pick a row of: " + controlPath(window, listBox) + " is not a list box");
+            reportError("pick a row of: " + controlPath(window, listBox) +
+                        " is not a list box or a drop-down list");
         }
         return false;
     }

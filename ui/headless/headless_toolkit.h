@@ -163,7 +163,7 @@ public:
     bool click(const std::string& window, const std::string& control);
     bool doubleClick(const std::string& window, const std::string& textBox);
     // Selects an item of a drop-down list or a list box by its text (the first item of that
-    // text), or of a list box by its position.
+    // text), or by its position.
     bool pick(const std::string& window, const std::string& comboBox, const QString& itemText);
     bool pickRow(const std::string& window, const std::string& listBox, int index);
     // Types each character into a text box (key filter first: 0 drops it, another code replaces

@@ -36,6 +36,13 @@ void HeadlessOptionButton::setChecked(bool checked) {
     }
 }
 
+void HeadlessComboBox::clear() {
+    m_items.clear();
+    if (!m_editable) {
+        changeText(QString());
+    }
+}
+
 void HeadlessComboBox::setText(const QString& text) {
     if (m_items.contains(text) || m_editable) {
         changeText(text);

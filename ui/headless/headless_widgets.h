@@ -166,6 +166,7 @@ public:
     using ControlBase::ControlBase;
 
     void addItem(const QString& text) override { m_items.append(text); }
+    void clear() override;
     int count() const override { return static_cast<int>(m_items.size()); }
     QString itemText(int index) const override { return m_items.value(index); }
     void setEditable(bool editable) override { m_editable = editable; }

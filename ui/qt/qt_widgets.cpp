@@ -374,6 +374,14 @@ void QtComboBox::addItem(const QString& text) {
     }
 }
 
+void QtComboBox::clear() {
+    const QString editText = m_combo->currentText();
+    m_combo->clear();
+    if (m_combo->isEditable()) {
+        m_combo->setEditText(editText);
+    }
+}
+
 int QtComboBox::count() const {
     return m_combo->count();
 }

@@ -161,6 +161,7 @@ class QtComboBox final : public QtControl<ui::ComboBox> {
 public:
     QtComboBox(const Scope& scope, std::string name, QWidget* parent);
     void addItem(const QString& text) override;
+    void clear() override;
     int count() const override;
     QString itemText(int index) const override;
     void setEditable(bool editable) override;
