@@ -354,15 +354,19 @@ TEST_F(QtToolkitTest, ModalWindowsCancelAndTheWayBackWaitsForTheLastBox) {
         m_toolkit.messageBox("模块串口波特率设置成功", "信息提示");
         order.push_back("handler ends");
     });
-    QTimer::singleShot(50, [&] {  // the port goes meanwhile
-        m_toolkit.whenNothingModal([&] { order.push_back("way back"); });
-    });
-    QTimer::singleShot(300, [&] {
+    // Once the box is up (however long a loaded machine takes to show it) the port goes, and
+    // the operator answers the box.
+    QTimer answer;
+    answer.setInterval(50ms);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            m_toolkit.whenNothingModal([&] { order.push_back("way back"); });
             order.push_back("box answered");
             box->accept();
         }
     });
+    answer.start();
     ASSERT_TRUE(kcon::testing::waitFor([&] { return order.size() == 3; }, 5s));
     EXPECT_EQ(order, (std::vector<std::string>{"box answered", "handler ends", "way back"}));
 }
