@@ -291,11 +291,27 @@ bool ReceiveStatistics::placeOnGrid(Millis at) {
         m_lastArrival = at;
         return true;
     }
-    const auto slotCount = std::llround(double((at - m_slotAt).count()) / double(interval->count()));
+    const auto slotsSince = [&] {
+        return std::llround(double((at - m_slotAt).count()) / double(interval->count()));
+    };
+    auto slotCount = slotsSince();
+    if (slotCount <= 0 && m_lastStep > 1) {
+        // The block before came so late that it passed for the next slot's, with a loss
+        // before it; this one, in its slot, shows that it was not.
+        m_slotAt -= *interval;
+        --m_lastStep;
+        --m_lostPlaced;
+        if (LinkInterval& stretch = stretchAt(*m_lastArrival); stretch.lost > 0) {
+            --stretch.lost;
+            --stretch.resolved;
+        }
+        slotCount = slotsSince();
+    }
     if (slotCount <= 0) {
         return false;
     }
     m_lastArrival = at;
+    m_lastStep = slotCount;
     if (slotCount - 1 > kPauseSlots) {
         // The sender paused: a new run starts here, and the silence is no loss.
         if (!m_figures.pausedNow) {
@@ -305,6 +321,7 @@ bool ReceiveStatistics::placeOnGrid(Millis at) {
         m_pausedBefore += gap;
         m_figures.paused = m_pausedBefore;
         m_slotAt = at;
+        m_lastStep = 1;
         return true;
     }
     m_lostPlaced += slotCount - 1;

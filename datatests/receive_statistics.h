@@ -137,6 +137,7 @@ private:
     Millis m_slotAt{0};  // the slot of the last block placed
     std::optional<Millis> m_lastArrival;
     std::int64_t m_lostPlaced = 0;  // lost slots a later block has confirmed
+    std::int64_t m_lastStep = 1;    // slots from the block before the last one to the last
     Millis m_pausedBefore{0};       // the pauses that have ended, together
     // The last gaps between arrivals, for the learned interval.
     static constexpr std::size_t kLearnGaps = 9;
