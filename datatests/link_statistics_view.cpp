@@ -19,6 +19,8 @@ constexpr int kFiguresWidth = 380;
 constexpr ui::Millis kReportRefresh{250};
 // The bit error rate axis: 1e-6 at the bottom, 1 at the top.
 constexpr double kLowestBerDecade = -6;
+// A point of the chart stands for at least this many blocks, where the run has them.
+constexpr std::int64_t kBlocksPerPoint = 5;
 // Up to two minutes the axis counts seconds, beyond it minutes.
 constexpr std::int64_t kChartSecondsUpTo = 120;
 
@@ -60,8 +62,19 @@ std::vector<ui::ChartSeries> chartSeries(const std::deque<LinkInterval>& history
                                          std::size_t maxPoints) {
     ui::ChartSeries loss{t::kLossSeries, ui::colors::red, {}};
     ui::ChartSeries ber{t::kBitErrorSeries, ui::colors::darkBlue, {}};
-    const std::size_t perPoint = std::max<std::size_t>(
-        1, (history.size() + maxPoints - 1) / std::max<std::size_t>(maxPoints, 1));
+    // Enough stretches to a point that it holds a few blocks: a share of one or two blocks
+    // would only jump between 0 and 100 %.
+    std::int64_t resolved = 0;
+    for (const LinkInterval& stretch : history) {
+        resolved += stretch.resolved;
+    }
+    const auto stretches = std::int64_t(history.size());
+    const std::int64_t forBlocks =
+        resolved == 0 ? 1 : (kBlocksPerPoint * stretches + resolved - 1) / resolved;
+    const std::int64_t forWidth = (stretches + std::int64_t(maxPoints) - 1) /
+                                  std::max<std::int64_t>(std::int64_t(maxPoints), 1);
+    const auto perPoint = std::size_t(std::clamp<std::int64_t>(
+        std::max(forBlocks, forWidth), 1, std::max<std::int64_t>(stretches, 1)));
     for (std::size_t first = 0; first < history.size(); first += perPoint) {
         LinkInterval point;
         for (std::size_t i = first; i < std::min(first + perPoint, history.size()); ++i) {

@@ -28,6 +28,7 @@ constexpr int kQuietCharacters = 10;
 constexpr int kBitsPerCharacter = 11;  // start, eight data, a parity or ninth bit, stop
 constexpr ui::Millis kQuietFloor{50};
 constexpr int kMaxInterval = 65535;
+constexpr int kIntervalBoxWidth = 170;  // "自动（按到达学习）" whole
 const QString kStartTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The data form list: automatic first, then the standard lengths, then user data.
@@ -115,6 +116,7 @@ void ReceiveStatisticsWindow::build() {
         Combo2->addItem(interval);
     }
     Combo2->setEditable(true);
+    Combo2->setMinimumWidth(kIntervalBoxWidth);
     Combo2->setText(t::kLearnInterval);
     choices.addLabel("Label3", t::kIntervalUnit);
     choices.addStretch();

@@ -61,11 +61,11 @@ TEST_F(ReceiveStatisticsWindow, CountsTheBlocksBesideALiveMainWindowAndCopiesWit
     EXPECT_TRUE(copied.contains(QStringLiteral("开始时间：")));
     EXPECT_TRUE(copied.endsWith(QString(figures()).replace(QStringLiteral("\r\n"), "\n")));
 
-    // The chart's time axis is the run: a point a second so far.
+    // The chart's time axis is the run, about nine seconds of it, in points of a few blocks.
     const auto& series = toolkit.chart("recvstats", "Chart1")->series();
     ASSERT_EQ(series.size(), 2u);
-    EXPECT_GE(series[0].points.size(), 8u);
-    EXPECT_LE(series[0].points.size(), 10u);
+    EXPECT_EQ(series[0].points.size(), 3u);
+    EXPECT_EQ(toolkit.chart("recvstats", "Chart1")->axisTexts().value(0), QStringLiteral("-9 秒"));
 
     // A wrong expectation is said as such, not measured.
     ASSERT_TRUE(toolkit.pick("recvstats", "Combo1", QStringLiteral("标准数据 191 字节")));
