@@ -239,6 +239,9 @@ QString ReceiveStatisticsWindow::figuresText() const {
         t::kReceivedLine.arg(f.bytesReceived),
         t::kPauseRule.arg(ReceiveStatistics::kPauseSlots),
     };
+    if (Combo1->text() == t::kAutomatic && f.pattern >= 0) {
+        lines.prepend(t::kHeaderDataForm.arg(expectedName()));
+    }
     if (m_statistics->intervalMismatch()) {
         lines.prepend(
             t::kIntervalMismatch.arg(f.gapMedian->count()).arg(m_chosenInterval->count()));
