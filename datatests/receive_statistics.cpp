@@ -178,19 +178,33 @@ void ReceiveStatistics::placeFound() {
 
 std::optional<ReceiveStatistics::Match> ReceiveStatistics::bestMatchAt(qsizetype pos,
                                                                        bool lineQuiet) const {
-    const char* data = m_pending.constData();
-    const qsizetype size = m_pending.size();
-    // The usual case: the block found last, whole and intact, right here.
+    // The block found last is looked for first, alone: in a stream of one kind of block, a
+    // short candidate must not cut a damaged long one where its bytes happen to stand.
     if (m_figures.pattern >= 0) {
         const QByteArray& last = m_candidates[std::size_t(m_figures.pattern)];
-        if (size - pos >= last.size() &&
-            std::memcmp(data + pos, last.constData(), last.size()) == 0) {
+        // The usual case: whole and intact, right here.
+        if (m_pending.size() - pos >= last.size() &&
+            std::memcmp(m_pending.constData() + pos, last.constData(), last.size()) == 0) {
             return Match{m_figures.pattern, 0, last.size(), 0, 8 * std::int64_t(last.size())};
         }
+        if (auto match = bestMatchAt(pos, lineQuiet, m_figures.pattern)) {
+            return match;
+        }
     }
+    return bestMatchAt(pos, lineQuiet, -1);
+}
+
+std::optional<ReceiveStatistics::Match> ReceiveStatistics::bestMatchAt(qsizetype pos,
+                                                                       bool lineQuiet,
+                                                                       int only) const {
+    const char* data = m_pending.constData();
+    const qsizetype size = m_pending.size();
     std::optional<Match> best;
     for (qsizetype shift = 0; shift <= kLookAhead && pos + shift < size; ++shift) {
         for (std::size_t c = 0; c < m_candidates.size(); ++c) {
+            if (only >= 0 && int(c) != only) {
+                continue;
+            }
             const QByteArray& block = m_candidates[c];
             // A later place of a short block would be the next block, not this one.
             if (shift >= block.size()) {

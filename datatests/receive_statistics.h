@@ -109,6 +109,8 @@ private:
     void cut(bool lineQuiet);
     void placeFound();
     std::optional<Match> bestMatchAt(qsizetype pos, bool lineQuiet) const;
+    // Among the candidates, or only the one at index `only` (>= 0).
+    std::optional<Match> bestMatchAt(qsizetype pos, bool lineQuiet, int only) const;
     qsizetype unwrapFrame(qsizetype blockStart, const Match& match) const;
     Millis timeOf(qsizetype offset) const;
     void consume(qsizetype bytes);
