@@ -287,6 +287,20 @@ void ReceiveStatistics::blockArrived(const Match& match, Millis at, bool framed)
 
 bool ReceiveStatistics::placeOnGrid(Millis at) {
     const std::optional<Millis> interval = this->interval();
+    // Every arrival's gap counts for the learned interval, duplicates too: an interval learned
+    // twice too long would otherwise hold itself up, every other block a duplicate. Blocks read
+    // together say nothing about it.
+    std::optional<Millis> arrivalGap;
+    if (m_lastAnyArrival && at > *m_lastAnyArrival) {
+        arrivalGap = at - *m_lastAnyArrival;
+    }
+    m_lastAnyArrival = at;
+    const auto noteGap = [&] {
+        if (arrivalGap) {
+            m_gapHistogram.add(*arrivalGap);
+            learnGap(*arrivalGap);
+        }
+    };
     if (!m_inRun) {
         m_inRun = true;
         m_slotAt = at;
@@ -295,12 +309,8 @@ bool ReceiveStatistics::placeOnGrid(Millis at) {
     }
     const Millis gap = at - *m_lastArrival;
     if (!interval) {
-        // Still learning the interval: nothing can be said about slots yet. Blocks read
-        // together say nothing about it either.
-        if (gap > Millis{0}) {
-            m_gapHistogram.add(gap);
-            learnGap(gap);
-        }
+        // Still learning the interval: nothing can be said about slots yet.
+        noteGap();
         m_slotAt = at;
         m_lastArrival = at;
         return true;
@@ -322,6 +332,7 @@ bool ReceiveStatistics::placeOnGrid(Millis at) {
         slotCount = slotsSince();
     }
     if (slotCount <= 0) {
+        noteGap();
         return false;
     }
     m_lastArrival = at;
@@ -344,8 +355,7 @@ bool ReceiveStatistics::placeOnGrid(Millis at) {
         stretch.resolved += slotCount - 1;
         stretch.lost += slotCount - 1;
     }
-    m_gapHistogram.add(gap);
-    learnGap(gap);
+    noteGap();
     m_slotAt += slotCount * *interval;
     m_slotAt += (at - m_slotAt) / kGridFollowDivisor;
     return true;

@@ -136,11 +136,12 @@ private:
 
     // The slot grid of the run going on.
     bool m_inRun = false;
-    Millis m_slotAt{0};  // the slot of the last block placed
-    std::optional<Millis> m_lastArrival;
-    std::int64_t m_lostPlaced = 0;  // lost slots a later block has confirmed
-    std::int64_t m_lastStep = 1;    // slots from the block before the last one to the last
-    Millis m_pausedBefore{0};       // the pauses that have ended, together
+    Millis m_slotAt{0};                      // the slot of the last block placed
+    std::optional<Millis> m_lastArrival;     // of the last block placed
+    std::optional<Millis> m_lastAnyArrival;  // of the last block, a duplicate too
+    std::int64_t m_lostPlaced = 0;           // lost slots a later block has confirmed
+    std::int64_t m_lastStep = 1;             // slots from the block before the last one to the last
+    Millis m_pausedBefore{0};                // the pauses that have ended, together
     // The last gaps between arrivals, for the learned interval.
     static constexpr std::size_t kLearnGaps = 9;
     std::array<Millis, kLearnGaps> m_gaps{};

@@ -216,6 +216,20 @@ TEST(ReceiveStatistics, ArrivalGapsAndAChosenIntervalThatDoesNotFit) {
     EXPECT_TRUE(statistics.intervalMismatch());
 }
 
+TEST(ReceiveStatistics, AnIntervalLearnedTooLongFromAStartWithLossesIsUnlearned) {
+    ReceiveStatistics statistics({k19}, std::nullopt, kQuiet);
+    Millis at = 0ms;
+    for (int i = 0; i < 4; ++i, at += 2 * kInterval) {
+        statistics.bytesReceived(k19, at);  // every other block lost at first
+    }
+    for (int i = 0; i < 20; ++i, at += kInterval) {
+        statistics.bytesReceived(k19, at);
+    }
+    statistics.advance(at);
+    EXPECT_EQ(statistics.figures().interval, kInterval);
+    EXPECT_LE(statistics.figures().duplicated, 5);
+}
+
 TEST(ReceiveStatistics, MemoryStaysTheSameOverALongRun) {
     ReceiveStatistics statistics({k19}, kInterval, kQuiet, 1s, 300);
     for (int i = 0; i < 100000; ++i) {
