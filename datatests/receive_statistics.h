@@ -143,7 +143,7 @@ private:
     std::int64_t m_lastStep = 1;             // slots from the block before the last one to the last
     Millis m_pausedBefore{0};                // the pauses that have ended, together
     // The last gaps between arrivals, for the learned interval.
-    static constexpr std::size_t kLearnGaps = 9;
+    static constexpr std::size_t kLearnGaps = 15;
     std::array<Millis, kLearnGaps> m_gaps{};
     std::size_t m_gapCount = 0;
     MillisHistogram m_gapHistogram;

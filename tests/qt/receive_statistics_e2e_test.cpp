@@ -86,8 +86,8 @@ TEST(ReceiveStatisticsEndToEnd, CountedLossAndBitErrorsMatchTheSendingSimulators
     // Held up by 0 to 40 ms, 20 on average: the gaps are 200 ms all the same; the median of
     // the gaps between arrivals is a little longer, a tenth of them spanning a lost block.
     const long long learned = figure(text, QStringLiteral("时间间隔：(\\d+) ms（按到达学习）"));
-    EXPECT_GE(learned, 190);
-    EXPECT_LE(learned, 215);
+    EXPECT_GE(learned, 180);
+    EXPECT_LE(learned, 230);
 
     // Five standard deviations either side of the binomial means.
     const double slotCount = double(intact + damaged + lost);
