@@ -20,6 +20,7 @@
 #include "datatests/link_statistics_view.h"
 #include "datatests/passive_requests.h"
 #include "datatests/receive_log.h"
+#include "datatests/receive_statistics_window.h"
 #include "datatests/send_queue.h"
 #include "ui/toolkit.h"
 
@@ -52,6 +53,8 @@ struct Console::Parts {
           dataEditing(main, state, toolkit, files),
           dataSend(main, state, link, toolkit, sleeper, files, sendQueue),
           passiveRequests(main, state, link, toolkit, sleeper, sendQueue),
+          // The data menu ends with these two, in this order.
+          receiveStatistics(main, state, link, toolkit, files),
           receiveLog(main, link, toolkit, files) {
         core::connectParityMenu(main, link, state);
         main.Timer25->onTick([this] {
@@ -117,6 +120,7 @@ struct Console::Parts {
     datatests::DataEditing dataEditing;
     datatests::DataSend dataSend;
     datatests::PassiveRequests passiveRequests;
+    datatests::ReceiveStatisticsWindow receiveStatistics;  // counts another module's blocks
     datatests::ReceiveLog receiveLog;  // the data menu's last item; written until it closes
     std::unique_ptr<datatests::ContinuousSend> dataset;  // while the window is open
     std::unique_ptr<datatests::LinkReport> linkReport;   // the last run's, while it is kept

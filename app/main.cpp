@@ -1,11 +1,12 @@
 // kcon: the console for K-series data-radio modules.
 //
-//   kcon [--port N=DEVICE]... [--demo]
+//   kcon [--port N=DEVICE]... [--demo [--demo-send BLOCK]]
 //
 // The port numbers stand for the serial devices the machine lists (USB and ACM adapters first);
 // --port N=DEVICE pins number N to DEVICE, and a number with no device behind it is
 // /dev/ttyS{N-1}. --demo starts the module simulator kcon-sim beside this program and puts it on
-// port 1, echoing data sent in active mode.
+// port 1, echoing data sent in active mode; with --demo-send it also sends BLOCK every 700 ms on
+// its own, as a second module would in a transmission test, for the receive statistics.
 
 #include "app/console.h"
 #include "app/stop_signals.h"
@@ -48,15 +49,22 @@ constexpr auto kSimulatorStart = std::chrono::seconds(5);  // to start and name 
 // The simulator's command line in demo mode, without the program name. With echo, data sent in
 // active mode comes back into the receive area, as from a second module looping it: what a
 // transmission test shows with real hardware. A little loss and a few bit errors give the
-// continuous send's link statistics something to show.
-QStringList simulatorArguments() {
-    return {QStringLiteral("--pty"), QStringLiteral("--echo"), QStringLiteral("--loss"),
-            QStringLiteral("0.02"),  QStringLiteral("--ber"),  QStringLiteral("0.0002")};
+// continuous send's link statistics something to show, and the receive statistics too when the
+// simulated module sends a block of its own (`send`, kcon-sim's --send; empty: none).
+QStringList simulatorArguments(const QString& send) {
+    QStringList arguments = {QStringLiteral("--pty"),  QStringLiteral("--echo"),
+                             QStringLiteral("--loss"), QStringLiteral("0.02"),
+                             QStringLiteral("--ber"),  QStringLiteral("0.0002")};
+    if (!send.isEmpty()) {
+        arguments << QStringLiteral("--send") << send;
+    }
+    return arguments;
 }
 
 struct Options {
     kcon::platform::PortMap ports;
     bool demo = false;
+    QString demoSend;  // the block the demo's module sends on its own; empty: none
 };
 
 void printLine(std::FILE* stream, const QString& text) {
@@ -84,13 +92,19 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("demo"),
         QStringLiteral("Start the module simulator kcon-sim and put it on port %1.")
             .arg(kDemoPort));
+    const QCommandLineOption demoSendOption(
+        QStringLiteral("demo-send"),
+        QStringLiteral("With --demo: the simulated module also sends BLOCK every 700 ms, as a "
+                       "second module would (standard:19, standard:47, standard:191 or a file "
+                       "like userdata3.mak): see 数据设置 > 接收统计."),
+        QStringLiteral("BLOCK"));
     // Not addHelpOption(): its --help-all offers Qt's own options, which this program, parsing
     // before QApplication exists, does not take.
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                            QStringLiteral("Show the version and exit."));
-    parser.addOptions({portOption, demoOption, helpOption, versionOption});
+    parser.addOptions({portOption, demoOption, demoSendOption, helpOption, versionOption});
 
     if (!parser.parse(arguments)) {
         return usageError(parser.errorText());
@@ -113,6 +127,10 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
 
     Options options;
     options.demo = parser.isSet(demoOption);
+    options.demoSend = parser.value(demoSendOption);
+    if (parser.isSet(demoSendOption) && !options.demo) {
+        return usageError(QStringLiteral("--demo-send needs --demo"));
+    }
     static const QRegularExpression portPattern(QStringLiteral("^(\\d+)=(.+)$"));
     for (const QString& value : parser.values(portOption)) {
         const QRegularExpressionMatch match = portPattern.match(value);
@@ -155,11 +173,11 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     // The simulator's pseudo-terminal, or nullopt with error set.
-    std::optional<QString> start(QString& error) {
+    std::optional<QString> start(const QString& send, QString& error) {
         const QString program =
             QCoreApplication::applicationDirPath() + QStringLiteral("/kcon-sim");
         m_process.setProgram(program);
-        m_process.setArguments(simulatorArguments());
+        m_process.setArguments(simulatorArguments(send));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(QIODevice::ReadOnly);
@@ -235,11 +253,11 @@ void warnWithoutChineseFont() {
 
 // Demo mode says in the main window that no radio is attached, and at which settings the
 // simulated module answers (the set-up dialog's defaults, unless the simulator is told other).
-void showDemoNotice(kcon::app::Console& console) {
+void showDemoNotice(kcon::app::Console& console, const QString& send) {
     namespace t = kcon::core::main_texts;
     namespace texts = kcon::core::texts;
-    const kcon::sim::ParsedOptions parsed =
-        kcon::sim::parseSimOptions(QStringList{QStringLiteral("kcon-sim")} + simulatorArguments());
+    const kcon::sim::ParsedOptions parsed = kcon::sim::parseSimOptions(
+        QStringList{QStringLiteral("kcon-sim")} + simulatorArguments(send));
     const kcon::sim::LineSettings line =
         kcon::sim::ModuleModel(parsed.options.module).ownLineSettings();
     const QString& dataBits =
@@ -278,7 +296,7 @@ int main(int argc, char* argv[]) {
     Simulator simulator;
     if (options.demo) {
         QString error;
-        const std::optional<QString> pty = simulator.start(error);
+        const std::optional<QString> pty = simulator.start(options.demoSend, error);
         if (!pty) {
             printLine(stderr, QStringLiteral("kcon: --demo: ") + error);
             return kStartError;
@@ -297,7 +315,7 @@ int main(int argc, char* argv[]) {
     // Stopped by the system (kill, Ctrl+C, a logout): as the operator closing the window.
     stopSignals.onStop([&console] { console.mainWindow().Form_Unload(); });
     if (options.demo) {
-        showDemoNotice(console);
+        showDemoNotice(console, options.demoSend);
     }
     console.start();
     if (toolkit.isQuitting()) {

@@ -71,8 +71,10 @@ inline const QString kMilliseconds = QStringLiteral("%1 ms");
 inline const QString kNoFigure = QStringLiteral("—");
 inline const QString kLossSeries = QStringLiteral("丢包率（0–100%）");
 inline const QString kBitErrorSeries = QStringLiteral("误码率（对数，10⁻⁶–1）");
-// %1: minutes shown.
+// How long ago the chart's time axis begins. %1: minutes shown.
 inline const QString kChartStart = QStringLiteral("-%1 分钟");
+// %1: seconds shown.
+inline const QString kChartStartSeconds = QStringLiteral("-%1 秒");
 inline const QString kChartEnd = QStringLiteral("现在");
 
 }  // namespace kcon::datatests::continuous_texts

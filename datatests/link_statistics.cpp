@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -192,32 +191,9 @@ LinkInterval& LinkStatistics::intervalAt(Millis at) {
 
 void LinkStatistics::recordRtt(Millis rtt) {
     m_figures.rttLast = rtt;
-    const auto bin = std::clamp<Millis::rep>(rtt.count(), 0, kRttSpan.count());
-    ++m_rtt[std::size_t(bin)];
-    ++m_rttCoarse[std::size_t(bin) / kRttCoarse];
-    ++m_rttCount;
-    m_figures.rttMedian = rttQuantile(0.5);
-    m_figures.rttP99 = rttQuantile(0.99);
-}
-
-// The smallest time that at least the share q of all round trips took no longer than.
-std::optional<Millis> LinkStatistics::rttQuantile(double q) const {
-    if (m_rttCount == 0) {
-        return std::nullopt;
-    }
-    const auto rank = std::max<std::int64_t>(1, std::int64_t(std::ceil(q * double(m_rttCount))));
-    std::int64_t seen = 0;
-    std::size_t coarse = 0;
-    while (coarse + 1 < m_rttCoarse.size() && seen + m_rttCoarse[coarse] < rank) {
-        seen += m_rttCoarse[coarse++];
-    }
-    for (std::size_t bin = coarse * kRttCoarse; bin < m_rtt.size(); ++bin) {
-        seen += m_rtt[bin];
-        if (seen >= rank) {
-            return Millis(Millis::rep(bin));
-        }
-    }
-    return kRttSpan;
+    m_rtt.add(rtt);
+    m_figures.rttMedian = m_rtt.quantile(0.5);
+    m_figures.rttP99 = m_rtt.quantile(0.99);
 }
 
 }  // namespace kcon::datatests

@@ -15,9 +15,10 @@
 // stray bytes) is counted apart and changes nothing else: intact + damaged + lost +
 // outstanding is always the number sent.
 
+#include "datatests/millis_histogram.h"
+
 #include <QByteArray>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -78,7 +79,7 @@ public:
 
     // Round-trip times are kept as a histogram of whole milliseconds up to this (longer ones
     // count here), so memory stays the same over a run of any length.
-    static constexpr Millis kRttSpan{10000};
+    static constexpr Millis kRttSpan = MillisHistogram::kSpan;
 
 private:
     struct Outstanding {
@@ -90,7 +91,6 @@ private:
     void resolve(Millis at, bool lost, std::int64_t bitErrors = 0, std::int64_t bits = 0);
     LinkInterval& intervalAt(Millis at);
     void recordRtt(Millis rtt);
-    std::optional<Millis> rttQuantile(double q) const;
     // The length the piece being cut is expected to reach.
     qsizetype expectedLength() const;
 
@@ -104,12 +104,7 @@ private:
     Millis m_lastByte{0};
     LinkFigures m_figures;
     std::deque<LinkInterval> m_history;
-    std::array<std::uint32_t, kRttSpan.count() + 1> m_rtt{};
-    // The same counts summed over runs of kRttCoarse bins, so that a quantile is found in two
-    // short scans instead of one over every millisecond.
-    static constexpr std::size_t kRttCoarse = 100;
-    std::array<std::uint32_t, kRttSpan.count() / kRttCoarse + 1> m_rttCoarse{};
-    std::int64_t m_rttCount = 0;
+    MillisHistogram m_rtt;
 };
 
 }  // namespace kcon::datatests

@@ -19,6 +19,10 @@ constexpr int kFiguresWidth = 380;
 constexpr ui::Millis kReportRefresh{250};
 // The bit error rate axis: 1e-6 at the bottom, 1 at the top.
 constexpr double kLowestBerDecade = -6;
+// A point of the chart stands for at least this many blocks, where the run has them.
+constexpr std::int64_t kBlocksPerPoint = 5;
+// Up to two minutes the axis counts seconds, beyond it minutes.
+constexpr std::int64_t kChartSecondsUpTo = 120;
 
 QString millis(const std::optional<Millis>& value) {
     return value ? t::kMilliseconds.arg(value->count()) : t::kNoFigure;
@@ -55,24 +59,41 @@ QString formatFigures(const LinkFigures& f, Millis timeout) {
 }
 
 std::vector<ui::ChartSeries> chartSeries(const std::deque<LinkInterval>& history,
-                                         std::size_t steps) {
+                                         std::size_t maxPoints) {
     ui::ChartSeries loss{t::kLossSeries, ui::colors::red, {}};
     ui::ChartSeries ber{t::kBitErrorSeries, ui::colors::darkBlue, {}};
-    const std::size_t shown = std::min(steps, history.size());
-    loss.points.assign(steps - shown, std::nullopt);
-    ber.points.assign(steps - shown, std::nullopt);
-    for (auto interval = history.end() - qsizetype(shown); interval != history.end(); ++interval) {
-        if (interval->resolved == 0) {
+    // Enough stretches to a point that it holds a few blocks: a share of one or two blocks
+    // would only jump between 0 and 100 %.
+    std::int64_t resolved = 0;
+    for (const LinkInterval& stretch : history) {
+        resolved += stretch.resolved;
+    }
+    const auto stretches = std::int64_t(history.size());
+    const std::int64_t forBlocks =
+        resolved == 0 ? 1 : (kBlocksPerPoint * stretches + resolved - 1) / resolved;
+    const std::int64_t forWidth = (stretches + std::int64_t(maxPoints) - 1) /
+                                  std::max<std::int64_t>(std::int64_t(maxPoints), 1);
+    const auto perPoint = std::size_t(std::clamp<std::int64_t>(
+        std::max(forBlocks, forWidth), 1, std::max<std::int64_t>(stretches, 1)));
+    for (std::size_t first = 0; first < history.size(); first += perPoint) {
+        LinkInterval point;
+        for (std::size_t i = first; i < std::min(first + perPoint, history.size()); ++i) {
+            point.resolved += history[i].resolved;
+            point.lost += history[i].lost;
+            point.bitErrors += history[i].bitErrors;
+            point.bitsCompared += history[i].bitsCompared;
+        }
+        if (point.resolved == 0) {
             loss.points.push_back(std::nullopt);
         } else {
-            loss.points.push_back(double(interval->lost) / double(interval->resolved));
+            loss.points.push_back(double(point.lost) / double(point.resolved));
         }
-        if (interval->bitsCompared == 0) {
+        if (point.bitsCompared == 0) {
             ber.points.push_back(std::nullopt);
-        } else if (interval->bitErrors == 0) {
+        } else if (point.bitErrors == 0) {
             ber.points.push_back(0.0);
         } else {
-            const double rate = double(interval->bitErrors) / double(interval->bitsCompared);
+            const double rate = double(point.bitErrors) / double(point.bitsCompared);
             ber.points.push_back(
                 std::clamp((std::log10(rate) - kLowestBerDecade) / -kLowestBerDecade, 0.0, 1.0));
         }
@@ -80,9 +101,20 @@ std::vector<ui::ChartSeries> chartSeries(const std::deque<LinkInterval>& history
     return {loss, ber};
 }
 
-LinkStatisticsView::LinkStatisticsView(ui::Toolkit& toolkit, ui::Container& container)
+QString chartStartText(Millis span) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
+    if (seconds < kChartSecondsUpTo) {
+        return t::kChartStartSeconds.arg(seconds);
+    }
+    return t::kChartStart.arg(
+        QString::number(double(seconds) / 60, 'f', seconds % 60 == 0 ? 0 : 1));
+}
+
+LinkStatisticsView::LinkStatisticsView(ui::Toolkit& toolkit, ui::Container& container,
+                                       const QString& caption)
     : m_toolkit(toolkit) {
-    ui::Container& group = container.addGroup(t::kStatisticsGroup, ui::Direction::Column);
+    ui::Container& group = container.addGroup(caption.isEmpty() ? t::kStatisticsGroup : caption,
+                                              ui::Direction::Column);
     Text4 = &group.addTextBox("Text4", true);
     Text4->setLocked(true);
     Text4->setMinimumWidth(kFiguresWidth);
@@ -92,21 +124,27 @@ LinkStatisticsView::LinkStatisticsView(ui::Toolkit& toolkit, ui::Container& cont
     Command4 = &buttons.addButton("Command4", t::kCopyStatistics);
     // Line feeds on the clipboard: what the programs it is pasted into on this system expect.
     Command4->onClicked([this] {
-        m_toolkit.setClipboardText(
-            Text4->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QString text = Text4->text();
+        if (m_header) {
+            text.prepend(m_header() + QStringLiteral("\r\n"));
+        }
+        m_toolkit.setClipboardText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     });
 }
 
 void LinkStatisticsView::show(const LinkStatistics& statistics) {
-    const QString text = formatFigures(statistics.figures(), statistics.timeout());
+    show(formatFigures(statistics.figures(), statistics.timeout()), statistics.history(),
+         statistics.historyInterval());
+}
+
+void LinkStatisticsView::show(const QString& figures, const std::deque<LinkInterval>& history,
+                              Millis stretch) {
     // Rewritten only when it changed, so a selection the operator is making survives.
-    if (Text4->text() != text) {
-        Text4->setText(text);
+    if (Text4->text() != figures) {
+        Text4->setText(figures);
     }
-    Chart1->setSeries(chartSeries(statistics.history(), statistics.historyLength()));
-    const auto minutes =
-        statistics.historyLength() * statistics.historyInterval() / std::chrono::minutes(1);
-    Chart1->setAxisTexts(t::kChartStart.arg(minutes), t::kChartEnd);
+    Chart1->setSeries(chartSeries(history, kChartPoints));
+    Chart1->setAxisTexts(chartStartText(stretch * qsizetype(history.size())), t::kChartEnd);
 }
 
 LinkReport::LinkReport(ui::Toolkit& toolkit, core::SerialLink& link, ui::Window* parent,

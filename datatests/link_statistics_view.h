@@ -34,24 +34,37 @@ namespace kcon::datatests {
 QString formatFigures(const LinkFigures& figures, Millis timeout);
 
 // The chart's lines from the history: the loss share, and the bit error rate on a log scale
-// from 1e-6 (bottom) to 1 (top); a stretch with no block resolved leaves a gap. Always
-// `steps` points, the newest at the right.
+// from 1e-6 (bottom) to 1 (top); a stretch with no block resolved leaves a gap. The time axis
+// is the run so far, oldest at the left: at most `maxPoints` points, neighbouring stretches
+// taken together when there are more.
 std::vector<ui::ChartSeries> chartSeries(const std::deque<LinkInterval>& history,
-                                         std::size_t steps);
+                                         std::size_t maxPoints);
+// The text under the left end of the time axis: how long ago the history begins.
+QString chartStartText(Millis span);
 
 class LinkStatisticsView {
 public:
     // Adds a group with the figures box, the copy button and the chart to `container`.
-    LinkStatisticsView(ui::Toolkit& toolkit, ui::Container& container);
+    LinkStatisticsView(ui::Toolkit& toolkit, ui::Container& container,
+                       const QString& caption = QString());
 
     void show(const LinkStatistics& statistics);
+    // Figures of any kind, and the history of stretches `stretch` long behind the chart.
+    void show(const QString& figures, const std::deque<LinkInterval>& history, Millis stretch);
+    // Lines put before the figures on the clipboard, so that a pasted result says what it
+    // measured.
+    void setCopyHeader(std::function<QString()> header) { m_header = std::move(header); }
 
     ui::TextBox* Text4 = nullptr;    // the figures, read-only, selectable
     ui::Button* Command4 = nullptr;  // 复制统计: the figures to the clipboard
     ui::Chart* Chart1 = nullptr;     // loss and bit error rate over the last minutes
 
+    // The chart's points at most: a few pixels each at the chart's width.
+    static constexpr std::size_t kChartPoints = 60;
+
 private:
     ui::Toolkit& m_toolkit;
+    std::function<QString()> m_header;
 };
 
 // The final figures of a run whose blocks came back, in a window of their own that stays

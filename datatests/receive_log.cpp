@@ -52,7 +52,6 @@ ReceiveLog::ReceiveLog(core::MainWindow& main, core::SerialLink& link, ui::Toolk
       m_burstTimer(toolkit.createTimer("receiveLogBurst")),
       m_flushTimer(toolkit.createTimer("receiveLogFlush")),
       m_reportTimer(toolkit.createTimer("receiveLogReport")) {
-    main.dataMenu->addSeparator();
     m_item = &main.dataMenu->addAction("receiveLog", texts::kReceiveLogStart);
     m_item->onTriggered([this] { toggle(); });
     m_burstTimer->setInterval(kEndOfBurst);

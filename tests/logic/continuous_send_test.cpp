@@ -530,7 +530,8 @@ TEST(ContinuousSend, LinkStatisticsWhileSendingAndInTheReportAfterwards) {
     EXPECT_EQ(f.toolkit.clipboardText(), QString(final).replace(QStringLiteral("\r\n"), "\n"));
     const auto& series = f.toolkit.chart("linkreport", "Chart1")->series();
     ASSERT_EQ(series.size(), 2u);
-    ASSERT_EQ(series[0].points.size(), 30u);
+    // The time axis is the run's: its one stretch so far.
+    ASSERT_EQ(series[0].points.size(), 1u);
     // The four blocks went out within one stretch of the chart: a quarter lost, 1 bit in 456.
     const auto drawn = [](const ui::ChartSeries& line) {
         std::vector<double> points;

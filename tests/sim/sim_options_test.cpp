@@ -1,5 +1,8 @@
 #include "tools/sim/model/sim_options.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace kcon::sim {
@@ -59,6 +62,28 @@ TEST(SimOptions, EchoLossBitErrorsAndSeed) {
     EXPECT_FALSE(parse({}).options.seed.has_value());
 }
 
+TEST(SimOptions, SendingTheStandardDataOrAFileOnASchedule) {
+    const ParsedOptions parsed = parse({"--send", "standard:47", "--interval", "250", "--jitter",
+                                        "40", "--loss", "0.1", "--ber", "0.001"});
+    ASSERT_EQ(parsed.error, QString());
+    const SimOptions& o = parsed.options;
+    ASSERT_EQ(o.sendBlock.size(), 47);
+    EXPECT_EQ(o.sendBlock.left(7), QByteArray::fromHex("00000000000011"));
+    EXPECT_EQ(o.sendIntervalMs, 250);
+    EXPECT_EQ(o.sendJitterMs, 40);
+    EXPECT_EQ(o.echoLoss, 0.1);  // the one impairment acts on sent blocks too
+    EXPECT_EQ(parse({"--send", "standard:19"}).options.sendIntervalMs, 700);
+    EXPECT_EQ(parse({"--send", "standard:191"}).options.sendBlock.size(), 191);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("block.mak"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("A5:5A:0D:\r\n");
+    file.close();
+    EXPECT_EQ(parse({"--send", path}).options.sendBlock, QByteArray::fromHex("A55A0D"));
+}
+
 TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
     const QStringList cases[] = {
         {"--only-at", "4800,e,8,1"},
@@ -77,6 +102,11 @@ TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
         {"--echo", "--ber", "-0.001"},
         {"--echo", "--ber", "nan"},
         {"--seed", "soon"},
+        {"--send", "standard:20"},  // the block lengths are 19, 47 and 191
+        {"--send", "/no/such/file"},
+        {"--interval", "500"},  // nothing is sent to time
+        {"--send", "standard:19", "--interval", "0"},
+        {"--send", "standard:19", "--jitter", "-5"},
         {"--pty", "--device", "/dev/ttyS0"},
         {"--device", "/dev/ttyS0", "--link", "/tmp/x"},
         {"--unknown"},

@@ -108,6 +108,7 @@ public:
                     return 1;
                 }
             }
+            sendBlockDue();
             if (!writeDue() || !sendNoise()) {
                 return 1;
             }
@@ -138,6 +139,9 @@ private:
         }
         if (m_noiseAt) {
             consider(*m_noiseAt);
+        }
+        if (m_nextBlockAt) {
+            consider(*m_nextBlockAt);
         }
         if (!wake) {
             return -1;
@@ -201,6 +205,11 @@ private:
     void handleBurst(const QByteArray& burst) {
         const auto now = Clock::now();
         m_connected = true;
+        // The far module's sending is heard once a console listens: blocks written into a pty
+        // nobody has opened would greet it all at once.
+        if (!m_options.sendBlock.isEmpty() && !m_nextBlockAt) {
+            m_nextBlockAt = now + std::chrono::milliseconds(m_options.sendIntervalMs);
+        }
         const LineSettings before = m_model.ownLineSettings();
         // The settings in force when the bytes arrive are the ones they were sent with: the
         // console applies settings before it writes, and waits for replies before changing
@@ -299,6 +308,39 @@ private:
         return true;
     }
 
+    // One block of the far module's, on its schedule (which never drifts), held up by the
+    // jitter, lost or damaged by the link. A module in passive mode keeps it in its memory for
+    // the host to read instead of passing it on.
+    void sendBlockDue() {
+        const auto now = Clock::now();
+        if (!m_nextBlockAt || now < *m_nextBlockAt) {
+            return;
+        }
+        const auto slot = *m_nextBlockAt;
+        const std::chrono::milliseconds interval(m_options.sendIntervalMs);
+        while (*m_nextBlockAt <= now) {
+            *m_nextBlockAt += interval;
+        }
+        if (!m_connected) {
+            return;
+        }
+        const auto passed = m_impairment.pass(m_options.sendBlock);
+        if (m_options.verbose) {
+            logLine(passed ? QStringLiteral("send: %1").arg(hex(*passed))
+                           : QStringLiteral("send: block lost"));
+        }
+        if (!passed) {
+            return;
+        }
+        if (m_model.state().mode == Mode::Passive) {
+            m_model.state().stored = *passed;
+            return;
+        }
+        const auto jitter = std::chrono::milliseconds(
+            std::uniform_int_distribution<int>(0, m_options.sendJitterMs)(m_sendRandom));
+        enqueue({slot + jitter, *passed, std::nullopt});
+    }
+
     void scheduleNoise(Clock::time_point from) {
         if (m_options.noisePerSecond <= 0) {
             return;
@@ -337,8 +379,10 @@ private:
     bool m_connected = false;
     Clock::time_point m_hangupUntil;
     std::optional<Clock::time_point> m_noiseAt;
+    std::optional<Clock::time_point> m_nextBlockAt;  // the far module's next block, when sending
     std::mt19937 m_random{std::random_device{}()};
     LinkImpairment m_impairment;
+    std::mt19937 m_sendRandom{std::uint32_t(m_options.seed.value_or(std::random_device{}()))};
 };
 
 bool installSignalHandlers() {

@@ -70,7 +70,12 @@ void ChartCanvas::paintEvent(QPaintEvent*) {
         painter.drawText(QRect(legendX, kMargin, width(), line), Qt::AlignLeft, series.name);
         legendX += metrics.horizontalAdvance(series.name) + 16;
 
-        const auto steps = series.points.size();
+        std::vector<std::optional<double>> points = series.points;
+        // The one stretch of a run just begun stands for the whole of it: a line across.
+        if (points.size() == 1) {
+            points.push_back(points.front());
+        }
+        const auto steps = points.size();
         if (steps == 0) {
             continue;
         }
@@ -78,11 +83,11 @@ void ChartCanvas::paintEvent(QPaintEvent*) {
         QPainterPath path;
         bool drawing = false;
         for (std::size_t i = 0; i < steps; ++i) {
-            if (!series.points[i]) {
+            if (!points[i]) {
                 drawing = false;
                 continue;
             }
-            const double share = std::clamp(*series.points[i], 0.0, 1.0);
+            const double share = std::clamp(*points[i], 0.0, 1.0);
             const QPointF point(plot.left() + dx * double(i),
                                 plot.bottom() - share * double(plot.height()));
             if (drawing) {

@@ -1,6 +1,9 @@
 #include "tools/sim/model/sim_options.h"
 
+#include "datatests/data_files.h"
+
 #include <QCommandLineParser>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <functional>
@@ -35,6 +38,29 @@ std::optional<std::pair<int, int>> parseFrequencies(const QString& text) {
         return std::nullopt;
     }
     return std::pair{tx, rx};
+}
+
+// A block file is a user data file: the console's own files stay far below this.
+constexpr qint64 kMaxBlockFileBytes = 1 << 20;
+
+// "standard:19", "standard:47", "standard:191" or a file of hex-colon text (read as the
+// continuous send reads userdata3.mak); empty when it gives no byte.
+QByteArray parseSendBlock(const QString& value) {
+    static const QString kStandard = QStringLiteral("standard:");
+    if (value.startsWith(kStandard)) {
+        for (const auto& standard : datatests::standardData()) {
+            const QByteArray bytes = datatests::lineReadBytes(standard.text);
+            if (value.mid(kStandard.size()) == QString::number(bytes.size())) {
+                return bytes;
+            }
+        }
+        return {};
+    }
+    QFile file(value);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBlockFileBytes) {
+        return {};
+    }
+    return datatests::lineReadBytes(datatests::lineRead(file.readAll()));
 }
 
 QString invalid(const QString& option, const QString& value) {
@@ -78,6 +104,13 @@ QString simUsage() {
         "  --loss P                 lose each echoed block with probability P (0 to 1)\n"
         "  --ber P                  flip each echoed bit with probability P (0 to 1)\n"
         "  --seed N                 seed the loss and bit errors: the same N, the same run\n"
+        "  --send BLOCK             send BLOCK on its own, as the far module's transmissions\n"
+        "                           arriving here: standard:19, standard:47, standard:191 or\n"
+        "                           a file of hex-colon text like userdata3.mak; in passive\n"
+        "                           mode each block waits in the module's memory for a read\n"
+        "  --interval MS            one block every MS milliseconds (700)\n"
+        "  --jitter MS              hold each block up by a random 0 to MS milliseconds\n"
+        "                           (--loss, --ber and --seed act on sent blocks too)\n"
         "  --delay MS               answer MS milliseconds after a frame arrives\n"
         "  --noise RATE             send RATE random bytes per second on average\n"
         "  --verbose                log frames and settings to stderr\n"
@@ -93,9 +126,9 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
     const auto flag = [&parser](const char* name) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
     };
-    for (const char* name :
-         {"device", "link", "mode", "address", "freq", "speed", "work-form", "station", "version",
-          "only-at", "delay", "echo-delay", "noise", "loss", "ber", "seed"}) {
+    for (const char* name : {"device", "link", "mode", "address", "freq", "speed", "work-form",
+                             "station", "version", "only-at", "delay", "echo-delay", "noise",
+                             "loss", "ber", "seed", "send", "interval", "jitter"}) {
         valued(name);
     }
     for (const char* name : {"pty", "exit-on-stdin-eof", "nine-bit", "any-settings", "silent",
@@ -206,6 +239,23 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
                  options.seed = v.toULongLong(&ok);
                  return ok;
              }},
+            {"send",
+             [&](const QString& v) {
+                 options.sendBlock = parseSendBlock(v);
+                 return !options.sendBlock.isEmpty();
+             }},
+            {"interval",
+             [&](const QString& v) {
+                 bool ok = false;
+                 options.sendIntervalMs = v.toInt(&ok);
+                 return ok && options.sendIntervalMs >= 1;
+             }},
+            {"jitter",
+             [&](const QString& v) {
+                 bool ok = false;
+                 options.sendJitterMs = v.toInt(&ok);
+                 return ok && options.sendJitterMs >= 0;
+             }},
             {"noise",
              [&](const QString& v) {
                  bool ok = false;
@@ -220,8 +270,15 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
             return parsed;
         }
     }
-    if ((options.echoLoss > 0 || options.echoBitErrorRate > 0) && !options.echoData) {
-        parsed.error = QStringLiteral("--loss and --ber act on echoed data: give --echo too");
+    const bool sending = !options.sendBlock.isEmpty();
+    if ((options.echoLoss > 0 || options.echoBitErrorRate > 0) && !options.echoData && !sending) {
+        parsed.error = QStringLiteral(
+            "--loss and --ber act on echoed or sent data: give --echo or --send too");
+        return parsed;
+    }
+    if ((parser.isSet(QStringLiteral("interval")) || parser.isSet(QStringLiteral("jitter"))) &&
+        !sending) {
+        parsed.error = QStringLiteral("--interval and --jitter time sent blocks: give --send too");
         return parsed;
     }
     if (parser.isSet(QStringLiteral("nine-bit"))) {

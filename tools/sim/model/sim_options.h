@@ -29,6 +29,12 @@ struct SimOptions {
     double echoLoss = 0;
     double echoBitErrorRate = 0;
     std::optional<std::uint64_t> seed;  // unset: a different run each time
+    // Sending on its own, as the far module's transmissions arriving here: the block every
+    // sendIntervalMs, each held up by a random 0 to sendJitterMs, lost and damaged like echoed
+    // blocks. Empty: no sending.
+    QByteArray sendBlock;
+    int sendIntervalMs = 700;
+    int sendJitterMs = 0;
     double noisePerSecond = 0;
     bool verbose = false;
     bool help = false;
