@@ -28,6 +28,15 @@ void printTo(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// Qt's own warnings go to standard error like the program's messages, but one is noise here: a
+// log written to standard output opens a pipe for appending, which cannot seek to its end.
+void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QStringLiteral("QFile::at:"))) {
+        return;
+    }
+    printTo(stderr, QStringLiteral("kcon-cli: ") + message + QLatin1Char('\n'));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -43,6 +52,7 @@ int main(int argc, char* argv[]) {
     }
     const kcon::app::CliRequest& request = std::get<kcon::app::CliRequest>(parsed);
 
+    qInstallMessageHandler(qtMessage);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kcon-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KCON_VERSION));
@@ -59,6 +69,10 @@ int main(int argc, char* argv[]) {
     kcon::headless::VirtualClock clock;
     kcon::app::RealTimeClock time(clock);
     kcon::headless::HeadlessToolkit toolkit(clock);
+    // An operator action the console did not allow would leave a command waiting in vain.
+    toolkit.onError([](const std::string& error) {
+        printTo(stderr, QStringLiteral("kcon-cli: %1\n").arg(QString::fromStdString(error)));
+    });
     toolkit.setBaseDateTime(QDateTime::currentDateTime());
     kcon::platform::PortMap ports;
     if (!request.connect.device.isEmpty()) {

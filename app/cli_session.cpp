@@ -114,7 +114,7 @@ int CliSession::run(const CliRequest& request) {
     // What the window would show in a message box goes to standard error, as it happens.
     m_toolkit.setMessageBoxHook([this](const headless::MessageBoxRecord& box) {
         if (!m_request.connect.quiet) {
-            m_output.err(t::kConsoleSays.arg(box.title, oneLine(box.text)));
+            fail(t::kConsoleSays.arg(box.title, oneLine(box.text)));
         }
     });
     switch (request.command) {
@@ -162,6 +162,8 @@ void CliSession::fail(const QString& message) {
 }
 
 std::optional<int> CliSession::startConsole() {
+    // One console at a time holds the port.
+    m_console.reset();
     m_console = m_makeConsole();
     QString failure;
     if (!m_console->start(failure)) {
@@ -425,10 +427,9 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
         const core::AddressCharacters address = core::addressCharacters(*set.address);
         commands.sendAddressSet(address);
         m_console->mainWindow().Timer25->start();
-        checks.push_back({QStringLiteral("address"),
-                          core::toHexColon(QByteArray{static_cast<char>(address.high),
-                                                      static_cast<char>(address.low)}),
-                          {}});
+        QByteArray characters;
+        characters.append(static_cast<char>(address.high)).append(static_cast<char>(address.low));
+        checks.push_back({QStringLiteral("address"), core::toHexColon(characters), {}});
         if (auto failed = reread(QStringLiteral("the address set"))) {
             return failed;
         }
@@ -602,6 +603,11 @@ std::optional<int> CliSession::checkUserFile(const DataOptions& data) {
 
 std::optional<int> CliSession::useUserData(const DataOptions& data) {
     if (!data.userData) {
+        // The continuous-send window creates the default user data, with a message, when there
+        // is none; with standard data that message would only puzzle a script's reader.
+        m_console->files().writeLine(
+            datatests::kUserDataFile,
+            QByteArray(datatests::kDefaultUserData.data(), datatests::kDefaultUserData.size()));
         return std::nullopt;
     }
     // The console sends what its own userdata3.mak holds, read by its own rules.
