@@ -122,7 +122,7 @@ void Console::start() {
     m_parts->main.load();
     if (!failures.isEmpty()) {
         m_parts->toolkit.messageBox(failures.join(QStringLiteral("\r\r")),
-                                    core::texts::kTitleWarning);
+                                    core::texts::kTitleWarning, ui::MessageIcon::Warning);
     }
     m_parts->startup.load();
 }

@@ -22,10 +22,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTranslator>
 
 #include <chrono>
 #include <csignal>
@@ -248,20 +246,6 @@ void showDemoNotice(kcon::core::MainWindow& main) {
                           t::kDemoContactFollows});
 }
 
-void installTranslations(QApplication& app) {
-    // Qt's own texts (the message box's OK button, the input dialog's buttons) in Chinese, like
-    // the rest of the console.
-    const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char* catalogue : {"qtbase_zh_CN", "qtserialport_zh_CN"}) {
-        auto* translator = new QTranslator(&app);
-        if (translator->load(QString::fromLatin1(catalogue), directory)) {
-            QApplication::installTranslator(translator);
-        } else {
-            delete translator;
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -287,8 +271,8 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(defaultHandler);
     warnWithoutChineseFont();
 
-    // Started before Qt's texts turn Chinese, so that its errors speak the command line's
-    // language.
+    // Started before the toolkit turns Qt's texts Chinese, so that its errors speak the
+    // command line's language.
     Simulator simulator;
     if (options.demo) {
         QString error;
@@ -299,7 +283,6 @@ int main(int argc, char* argv[]) {
         }
         options.ports.setDevice(kDemoPort, *pty);
     }
-    installTranslations(app);
 
     kcon::qtui::QtToolkit toolkit;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kcon/icon.png")));

@@ -28,6 +28,10 @@ inline const QString kFreqMakMissing =
 inline const QString kFreqMakShort = QStringLiteral(
     "文件 freq.mak 内容不完整,读不到信道 %1 的频率.\r\r"
     "删除此文件后再选\"测试状态转换\",将建立缺省文件.");
+// A channel record whose digits are not all decimal: nothing is sent. %1: the channel, 1 to 5.
+inline const QString kFreqMakNotDecimal = QStringLiteral(
+    "文件 freq.mak 中信道 %1 的频率不是六位十进制数字,未发送.\r\r"
+    "请在\"测试频率设置\"中重新设定信道 %1 的频率.");
 // Channel-button caption while it has the focus: transmit, two spaces, receive.
 inline const QString kChannelFocusGap = QStringLiteral("  ");
 

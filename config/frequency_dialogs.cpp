@@ -116,7 +116,7 @@ bool Form2::refuses(ui::TextBox& box) {
     if (check == FrequencyCheck::Ok) {
         return false;
     }
-    m_toolkit.messageBox(refusalMessage(check), core::texts::kTitleHint);
+    m_toolkit.messageBox(refusalMessage(check), core::texts::kTitleHint, ui::MessageIcon::Warning);
     box.setFocus();
     box.selectAll();
     return true;
@@ -162,7 +162,8 @@ void Form1::Command1_Click() {
     // A record of other than six digits a side would shift every later channel of freq.mak.
     for (ui::TextBox* box : {Text1, Text2}) {
         if (!isSixDigits(box->text())) {
-            m_toolkit.messageBox(texts::kNotSixDigits, core::texts::kTitleHint);
+            m_toolkit.messageBox(texts::kNotSixDigits, core::texts::kTitleHint,
+                                 ui::MessageIcon::Warning);
             box->setFocus();
             box->selectAll();
             return;

@@ -81,7 +81,8 @@ void Form3::Command1_Click() {
                                                                            : core::DataBits::Eight);
     m_window->hide();
     // The port's frame format no longer matches the module's: nothing more can be said to it.
-    m_toolkit.messageBox(texts::kDataBitsChanged, core::texts::kTitleFriendly);
+    m_toolkit.messageBox(texts::kDataBitsChanged, core::texts::kTitleFriendly,
+                         ui::MessageIcon::Information);
     m_toolkit.quit(0);
 }
 

@@ -2,6 +2,10 @@
 
 #include "config/config_texts.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+
 namespace kcon::config {
 
 namespace {
@@ -75,9 +79,24 @@ std::optional<QString> withChannel(QStringView text, int channel, QStringView re
     return next;
 }
 
+RecordCheck checkChannelRecord(const QByteArray& fileBytes, int channel) {
+    if (!isChannel(channel) || fileBytes.size() < recordStart(channel) + kRecordReadLength) {
+        return RecordCheck::Short;
+    }
+    const QByteArray record = fileBytes.mid(recordStart(channel), kRecordReadLength);
+    const auto decimalPairs = [&record](const int(&offsets)[3]) {
+        return std::all_of(std::begin(offsets), std::end(offsets), [&record](int offset) {
+            return std::isdigit(static_cast<unsigned char>(record[offset])) &&
+                   std::isdigit(static_cast<unsigned char>(record[offset + 1]));
+        });
+    };
+    return decimalPairs(kTransmitPairs) && decimalPairs(kReceivePairs) ? RecordCheck::Ok
+                                                                       : RecordCheck::NotDecimal;
+}
+
 std::optional<std::pair<core::FrequencyField, core::FrequencyField>> channelFields(
     const QByteArray& fileBytes, int channel) {
-    if (!isChannel(channel) || fileBytes.size() < recordStart(channel) + kRecordReadLength) {
+    if (checkChannelRecord(fileBytes, channel) != RecordCheck::Ok) {
         return std::nullopt;
     }
     return core::frequencyFieldsFromRecord(

@@ -46,8 +46,14 @@ QString channelRecord(QStringView transmit, QStringView receive);
 // no channel, and would shift nothing the console reads.
 std::optional<QString> withChannel(QStringView text, int channel, QStringView record);
 
+// Whether a channel button can send channel k from the raw bytes: the record must be there
+// whole, and each of its twelve digits a decimal digit, as a frequency field carries them
+// (junk would otherwise read as 0 and retune the module to 000.000 MHz).
+enum class RecordCheck { Ok, Short, NotDecimal };
+RecordCheck checkChannelRecord(const QByteArray& fileBytes, int channel);
+
 // The frequency fields a channel button sends, from the raw bytes at offset 18(k-1); nullopt
-// when the file ends before the record does. A character that is not a hex digit reads 0.
+// unless checkChannelRecord() finds the record Ok.
 std::optional<std::pair<core::FrequencyField, core::FrequencyField>> channelFields(
     const QByteArray& fileBytes, int channel);
 

@@ -83,14 +83,22 @@ void ProductionMode::channelButton_Click(int channel) {
     }
     if (!read.ok()) {
         m_toolkit.messageBox(core::readFailureMessage(m_files, kFreqFile, read),
-                             core::texts::kTitleWarning);
+                             core::texts::kTitleWarning, ui::MessageIcon::Warning);
         return;
+    }
+    switch (checkChannelRecord(read.bytes, channel)) {
+        case RecordCheck::Ok:
+            break;
+        case RecordCheck::Short:
+            m_toolkit.messageBox(texts::kFreqMakShort.arg(channel), core::texts::kTitleHint,
+                                 ui::MessageIcon::Warning);
+            return;
+        case RecordCheck::NotDecimal:
+            m_toolkit.messageBox(texts::kFreqMakNotDecimal.arg(channel), core::texts::kTitleHint,
+                                 ui::MessageIcon::Warning);
+            return;
     }
     const auto fields = channelFields(read.bytes, channel);
-    if (!fields) {
-        m_toolkit.messageBox(texts::kFreqMakShort.arg(channel), core::texts::kTitleHint);
-        return;
-    }
     m_commands.sendFrequencySet(fields->first, fields->second);
 }
 
@@ -138,7 +146,7 @@ bool ProductionMode::storeChannel(int channel, const QString& transmit, const QS
     const QString error = m_files.writeLine(kFreqFile, next->toLatin1());
     if (!error.isEmpty()) {
         m_toolkit.messageBox(core::writeFailureMessage(m_files, kFreqFile, error),
-                             core::texts::kTitleWarning);
+                             core::texts::kTitleWarning, ui::MessageIcon::Warning);
         return false;
     }
     m_main.channelButtons[static_cast<std::size_t>(channel - 1)]->setToolTip(
@@ -157,18 +165,19 @@ std::optional<QString> ProductionMode::readFreqText(bool& missing) {
     }
     if (!read.ok()) {
         m_toolkit.messageBox(core::readFailureMessage(m_files, kFreqFile, read),
-                             core::texts::kTitleWarning);
+                             core::texts::kTitleWarning, ui::MessageIcon::Warning);
         return std::nullopt;
     }
     return freqText(read.bytes);
 }
 
 bool ProductionMode::createDefaultFile() {
-    m_toolkit.messageBox(texts::kFreqMakMissing, core::texts::kTitleHint);
+    m_toolkit.messageBox(texts::kFreqMakMissing, core::texts::kTitleHint,
+                         ui::MessageIcon::Information);
     const QString error = m_files.writeLine(kFreqFile, defaultFreqLine());
     if (!error.isEmpty()) {
         m_toolkit.messageBox(core::writeFailureMessage(m_files, kFreqFile, error),
-                             core::texts::kTitleWarning);
+                             core::texts::kTitleWarning, ui::MessageIcon::Warning);
         return false;
     }
     return true;
@@ -182,7 +191,8 @@ void ProductionMode::reportShort(const QString& text, int channel) {
             break;
         }
     }
-    m_toolkit.messageBox(texts::kFreqMakShort.arg(channel), core::texts::kTitleHint);
+    m_toolkit.messageBox(texts::kFreqMakShort.arg(channel), core::texts::kTitleHint,
+                         ui::MessageIcon::Warning);
 }
 
 }  // namespace kcon::config

@@ -41,7 +41,7 @@ bool opencomport(SerialLink& link, SharedState& state, ui::Toolkit& toolkit, QSt
                 // Another number is the way on, as for a busy port, but only once the operator
                 // knows why this one failed.
                 toolkit.messageBox(texts::kAccessDenied.arg(link.deviceFor(link.commPort())),
-                                   texts::kTitleWarning);
+                                   texts::kTitleWarning, ui::MessageIcon::Warning);
             }
             const QString& prompt = error == LinkError::InvalidPort ? texts::kPromptInvalidPort
                                                                     : texts::kPromptPortInUse;

@@ -378,7 +378,7 @@ void ReceiveHandler::speedReply(std::uint8_t baudCode) {
         m_state.comrate = speedText;
     }
     m_link.setDtr(false);
-    m_toolkit.messageBox(texts::kModuleSpeedSet, texts::kTitleInfo);
+    m_toolkit.messageBox(texts::kModuleSpeedSet, texts::kTitleInfo, ui::MessageIcon::Information);
     m_link.setSettings(next);
 }
 

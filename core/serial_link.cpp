@@ -171,7 +171,8 @@ void SerialLink::portFailed(const QString&) {
     if (m_connectionLostHandler) {
         m_connectionLostHandler();
     } else {
-        m_toolkit.messageBox(connectionLostMessage(), texts::kTitleWarning);
+        m_toolkit.messageBox(connectionLostMessage(), texts::kTitleWarning,
+                             ui::MessageIcon::Critical);
     }
 }
 

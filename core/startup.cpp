@@ -114,16 +114,18 @@ void Startup::autoDetectClicked() {
         case LinkError::None:
             break;
         case LinkError::InvalidPort:
-            m_toolkit.messageBox(texts::kSearchInvalidPort, texts::kTitleWarning);
+            m_toolkit.messageBox(texts::kSearchInvalidPort, texts::kTitleWarning,
+                                 ui::MessageIcon::Warning);
             showSetupAgain();
             return;
         case LinkError::PortInUse:
-            m_toolkit.messageBox(texts::kSearchPortInUse, texts::kTitleWarning);
+            m_toolkit.messageBox(texts::kSearchPortInUse, texts::kTitleWarning,
+                                 ui::MessageIcon::Warning);
             showSetupAgain();
             return;
         case LinkError::AccessDenied:
             m_toolkit.messageBox(texts::kAccessDenied.arg(m_link.deviceFor(m_link.commPort())),
-                                 texts::kTitleWarning);
+                                 texts::kTitleWarning, ui::MessageIcon::Warning);
             showSetupAgain();
             return;
         case LinkError::BadSettings:
@@ -149,7 +151,8 @@ void Startup::Timer26_Timer() {
         m_main.setCaption(texts::kSearchFailedCaption);
         // Stopped before the message box so that no second tick can come while it is open.
         m_main.Timer26->stop();
-        m_toolkit.messageBox(texts::kModuleNotFound, texts::kTitleHintInfo);
+        m_toolkit.messageBox(texts::kModuleNotFound, texts::kTitleHintInfo,
+                             ui::MessageIcon::Warning);
         showSetupAgain();
         return;
     }
@@ -167,7 +170,8 @@ void Startup::Timer26_Timer() {
 
 void Startup::connectionLost() {
     m_state.search_com = false;
-    m_toolkit.messageBox(m_link.connectionLostMessage(), texts::kTitleWarning);
+    m_toolkit.messageBox(m_link.connectionLostMessage(), texts::kTitleWarning,
+                         ui::MessageIcon::Critical);
     showSetupAgain();
 }
 
@@ -180,7 +184,7 @@ void Startup::pauseBeforePresenceQuery() {
 
 void Startup::reportOpenFailure() {
     m_toolkit.messageBox(texts::kOpenFailed.arg(m_link.deviceFor(m_link.commPort())),
-                         texts::kTitleWarning);
+                         texts::kTitleWarning, ui::MessageIcon::Warning);
 }
 
 void Startup::showSetupAgain() {

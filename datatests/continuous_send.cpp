@@ -213,7 +213,7 @@ void ContinuousSend::readUserData() {
     if (read.missing()) {
         const QString failure = createDefaultUserData(m_toolkit, m_files);
         if (!failure.isEmpty()) {
-            m_toolkit.messageBox(failure, core::texts::kTitleWarning);
+            m_toolkit.messageBox(failure, core::texts::kTitleWarning, ui::MessageIcon::Warning);
             // The operator has just been told the data is 00H,11H; it is, for this opening.
             m_userBytes = lineReadBytes(QString(kDefaultUserData));
             return;
@@ -223,7 +223,8 @@ void ContinuousSend::readUserData() {
     if (!read.ok()) {
         // The window opens all the same: standard data can still be sent.
         m_userDataProblem = core::readFailureMessage(m_files, kUserDataFile, read);
-        m_toolkit.messageBox(m_userDataProblem, core::texts::kTitleWarning);
+        m_toolkit.messageBox(m_userDataProblem, core::texts::kTitleWarning,
+                             ui::MessageIcon::Warning);
         return;
     }
     m_userBytes = lineReadBytes(lineRead(read.bytes));
@@ -264,12 +265,13 @@ void ContinuousSend::Option4_Click() {
 void ContinuousSend::Command1_Click() {
     const double interval = std::round(leadingNumber(Combo1->text()));
     if (!(interval >= kMinInterval && interval <= kMaxInterval)) {
-        m_toolkit.messageBox(t::kIntervalRefused.arg(Combo1->text()), core::texts::kTitleHint);
+        m_toolkit.messageBox(t::kIntervalRefused.arg(Combo1->text()), core::texts::kTitleHint,
+                             ui::MessageIcon::Warning);
         return;
     }
     if (const auto refused = refusalFor(Option2->isChecked(), m_userDataProblem, m_userBytes,
                                         workingMode(m_main.Label31->text()))) {
-        m_toolkit.messageBox(refused->text, refused->title);
+        m_toolkit.messageBox(refused->text, refused->title, ui::MessageIcon::Warning);
         return;
     }
     m_sendCount = 0;
@@ -331,7 +333,7 @@ void ContinuousSend::Timer1_Timer() {
     // The mode field may have changed since 确定.
     if (const auto refused =
             refusalFor(Option2->isChecked(), m_userDataProblem, m_userBytes, mode)) {
-        stopWith(refused->text, refused->title);
+        stopWith(refused->text, refused->title, ui::MessageIcon::Warning);
         return;
     }
     const QByteArray& block = Option2->isChecked() ? m_userBytes : m_standardBytes;
@@ -360,7 +362,8 @@ void ContinuousSend::Timer1_Timer() {
         Timer1->stop();
         Timer2->start();
     } else if (m_sendCount >= kMaxSendCount) {
-        stopWith(t::kCountLimitReached.arg(kMaxSendCount), core::texts::kTitleHint);
+        stopWith(t::kCountLimitReached.arg(kMaxSendCount), core::texts::kTitleHint,
+                 ui::MessageIcon::Information);
     } else {
         keepToSchedule();
     }
@@ -380,10 +383,10 @@ void ContinuousSend::keepToSchedule() {
     Timer1->setInterval(next - now);
 }
 
-void ContinuousSend::stopWith(const QString& message, const QString& title) {
+void ContinuousSend::stopWith(const QString& message, const QString& title, ui::MessageIcon icon) {
     // Stopped first: no block may go out while the message waits for the operator.
     Timer1->stop();
-    m_toolkit.messageBox(message, title);
+    m_toolkit.messageBox(message, title, icon);
     Timer2->start();
 }
 

@@ -28,6 +28,7 @@ class OptionButton;
 class ComboBox;
 class TextBox;
 class Timer;
+enum class MessageIcon;
 }  // namespace kcon::ui
 
 namespace kcon::core {
@@ -117,7 +118,7 @@ private:
     // Re-arms the repeat timer for the next block's slot.
     void keepToSchedule();
     // Ends the sending early: no further block, the reason shown, then the close timer.
-    void stopWith(const QString& message, const QString& title);
+    void stopWith(const QString& message, const QString& title, ui::MessageIcon icon);
     void close();
 
     ui::Toolkit& m_toolkit;

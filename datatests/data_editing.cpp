@@ -58,7 +58,7 @@ void DataEditing::modifyUserData() {
     const core::FileRead read = m_files.read(kUserDataFile);
     if (!read.ok() && !read.missing()) {
         m_toolkit.messageBox(core::readFailureMessage(m_files, kUserDataFile, read),
-                             core::texts::kTitleWarning);
+                             core::texts::kTitleWarning, ui::MessageIcon::Warning);
         return;
     }
     m_modifying = true;
@@ -89,7 +89,7 @@ void DataEditing::showFile(const QString& fileName, bool missingIsEmpty) {
     m_main.Text4->setText(QString());
     if (!(read.missing() && missingIsEmpty)) {
         m_toolkit.messageBox(core::readFailureMessage(m_files, fileName, read),
-                             core::texts::kTitleWarning);
+                             core::texts::kTitleWarning, ui::MessageIcon::Warning);
     }
 }
 
@@ -152,7 +152,7 @@ void DataEditing::saveUserData() {
     const QString reason = m_files.writeLine(kUserDataFile, text.toUtf8());
     if (!reason.isEmpty()) {
         m_toolkit.messageBox(core::writeFailureMessage(m_files, kUserDataFile, reason),
-                             core::texts::kTitleWarning);
+                             core::texts::kTitleWarning, ui::MessageIcon::Warning);
     }
 }
 

@@ -126,7 +126,8 @@ QByteArray lineReadBytes(QStringView text) {
 }
 
 QString createDefaultUserData(ui::Toolkit& toolkit, const core::WorkFiles& files) {
-    toolkit.messageBox(data_texts::kDefaultUserDataNotice, core::texts::kTitleHint);
+    toolkit.messageBox(data_texts::kDefaultUserDataNotice, core::texts::kTitleHint,
+                       ui::MessageIcon::Information);
     const QString reason = files.writeLine(
         kUserDataFile, QByteArray(kDefaultUserData.data(), kDefaultUserData.size()));
     return reason.isEmpty() ? QString() : core::writeFailureMessage(files, kUserDataFile, reason);

@@ -67,12 +67,12 @@ void DataSend::sendTick(Kind kind) {
     const core::FileRead read = m_files.read(file);
     if (!read.ok() && !(kind == Kind::User && read.missing())) {
         m_toolkit.messageBox(core::readFailureMessage(m_files, file, read),
-                             core::texts::kTitleWarning);
+                             core::texts::kTitleWarning, ui::MessageIcon::Warning);
         return;
     }
     const QByteArray bytes = groupRead(read.bytes);
     if (kind == Kind::User && bytes.isEmpty()) {
-        m_toolkit.messageBox(texts::kNoUserData, core::texts::kTitleHint);
+        m_toolkit.messageBox(texts::kNoUserData, core::texts::kTitleHint, ui::MessageIcon::Warning);
         return;
     }
     const QString addressField = m_main.Label11->text();
@@ -83,7 +83,7 @@ void DataSend::sendTick(Kind kind) {
         case WorkingMode::Passive:
             if (bytes.size() > kMaxPassiveDataBytes) {
                 m_toolkit.messageBox(texts::kPassiveDataTooLong.arg(bytes.size()),
-                                     core::texts::kTitleHint);
+                                     core::texts::kTitleHint, ui::MessageIcon::Warning);
                 return;
             }
             {
@@ -97,7 +97,8 @@ void DataSend::sendTick(Kind kind) {
             }
             break;
         case WorkingMode::Neither:
-            m_toolkit.messageBox(texts::kModeUnknown, core::texts::kAppTitle);
+            m_toolkit.messageBox(texts::kModeUnknown, core::texts::kAppTitle,
+                                 ui::MessageIcon::Warning);
             return;
     }
     if (m_toolkit.isQuitting() || !m_link.isOpen()) {

@@ -62,7 +62,7 @@ ReceiveLog::ReceiveLog(core::MainWindow& main, core::SerialLink& link, ui::Toolk
     m_reportTimer->setInterval(kLogFailureReport);
     m_reportTimer->onTick([this] {
         m_reportTimer->stop();
-        m_toolkit.messageBox(m_failure, core::texts::kTitleWarning);
+        m_toolkit.messageBox(m_failure, core::texts::kTitleWarning, ui::MessageIcon::Warning);
     });
 }
 
@@ -104,7 +104,7 @@ void ReceiveLog::start() {
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         m_toolkit.messageBox(
             texts::kReceiveLogOpenFailed.arg(QDir::toNativeSeparators(*path), file->errorString()),
-            core::texts::kTitleWarning);
+            core::texts::kTitleWarning, ui::MessageIcon::Warning);
         return;
     }
     m_file = std::move(file);
@@ -118,7 +118,7 @@ void ReceiveLog::start() {
 void ReceiveLog::stop() {
     const QString message = finish();
     if (!message.isEmpty()) {
-        m_toolkit.messageBox(message, core::texts::kTitleWarning);
+        m_toolkit.messageBox(message, core::texts::kTitleWarning, ui::MessageIcon::Warning);
     }
 }
 
@@ -200,7 +200,7 @@ void ReceiveLog::flushTick() {
     const QString message = failureMessage(writePending());
     if (!message.isEmpty()) {
         close();
-        m_toolkit.messageBox(message, core::texts::kTitleWarning);
+        m_toolkit.messageBox(message, core::texts::kTitleWarning, ui::MessageIcon::Warning);
     }
 }
 

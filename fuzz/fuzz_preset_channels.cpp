@@ -47,8 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
 
+        const RecordCheck check = checkChannelRecord(bytes, channel);
+        KCON_FUZZ_CHECK((check == RecordCheck::Short) ==
+                        !(isChannel && bytes.size() >= recordEnd - 1));
+        // Only twelve decimal digits are ever sent.
         const auto fields = channelFields(bytes, channel);
-        KCON_FUZZ_CHECK(fields.has_value() == (isChannel && bytes.size() >= recordEnd - 1));
+        KCON_FUZZ_CHECK(fields.has_value() == (check == RecordCheck::Ok));
     }
     // A caption from any tool tip, however short.
     focusedChannelCaption(text);

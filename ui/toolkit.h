@@ -294,6 +294,15 @@ public:
     virtual void onTick(std::function<void()> handler) = 0;
 };
 
+// The picture beside a message box's text: what kind of news the box brings.
+enum class MessageIcon {
+    None,
+    Information,  // a notice: something went as asked, or is about to happen
+    Warning,      // a refusal or a failure the operator can put right
+    Question,
+    Critical,  // something the console relied on has ended
+};
+
 class Toolkit {
 public:
     virtual ~Toolkit() = default;
@@ -303,7 +312,8 @@ public:
     virtual std::unique_ptr<Timer> createTimer(const std::string& name) = 0;
     // A modal message box with an OK button; returns when the operator has pressed it. CR, LF
     // and CR LF in the text all break the line.
-    virtual void messageBox(const QString& text, const QString& title) = 0;
+    virtual void messageBox(const QString& text, const QString& title,
+                            MessageIcon icon = MessageIcon::None) = 0;
     // The text-input prompt; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText) = 0;

@@ -311,13 +311,20 @@ TEST(HeadlessOperatorCases, TypedKeysPassTheKeyFilterThenTheLock) {
     }
 }
 
+// The default button takes Enter before the box's key filter, which may discard 13 as a
+// character but never keeps the operator from confirming the window.
 TEST_F(HeadlessOperatorTest, EnterInASingleLineBoxPressesTheDefaultButton) {
     main->setDefaultButton(*toolkit.button("main", "Command1"));
     EXPECT_TRUE(toolkit.pressKey("main", "Text1", 13));
     EXPECT_EQ(clicks, 1);
-    toolkit.textBox("main", "Text1")->setKeyFilter([](int& key) { key = 0; });
+    int filtered = 0;
+    toolkit.textBox("main", "Text1")->setKeyFilter([&filtered](int& key) {
+        ++filtered;
+        key = 0;
+    });
     EXPECT_TRUE(toolkit.pressKey("main", "Text1", 13));
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(filtered, 0);
     EXPECT_EQ(toolkit.textBox("main", "Text1")->text(), "");
 }
 

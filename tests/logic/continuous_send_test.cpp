@@ -314,6 +314,7 @@ TEST(ContinuousSend, NoUserDataFileCreatesTheDefaultFirst) {
     ASSERT_EQ(f.toolkit.messages().size(), 1u);
     EXPECT_EQ(f.toolkit.messages()[0].text, datatests::data_texts::kDefaultUserDataNotice);
     EXPECT_EQ(f.toolkit.messages()[0].title, core::texts::kTitleHint);
+    EXPECT_EQ(f.toolkit.messages()[0].icon, ui::MessageIcon::Information);
     EXPECT_EQ(f.console.files().read(datatests::kUserDataFile).bytes, "00:11:\r\n");
     EXPECT_TRUE(f.shown());
     ASSERT_TRUE(f.toolkit.click("dataset", "Option2"));

@@ -186,6 +186,7 @@ TEST_F(DataSend, RefusedSendsWriteNothingAndSaySo) {
         EXPECT_TRUE(f.port.writes().empty());
         ASSERT_EQ(f.toolkit.messages().size(), 1u);
         EXPECT_EQ(f.toolkit.messages()[0].title, c.title);
+        EXPECT_EQ(f.toolkit.messages()[0].icon, ui::MessageIcon::Warning);  // nothing was sent
         if (c.textHas.isEmpty()) {
             EXPECT_EQ(f.toolkit.messages()[0].text, "");
         } else {

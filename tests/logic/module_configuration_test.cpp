@@ -168,6 +168,7 @@ TEST_F(ModuleConfiguration, DataBitsSetEndsTheConsoleAfterItsMessage) {
     ASSERT_FALSE(toolkit.messages().empty());
     EXPECT_EQ(toolkit.messages().back().text, ct::kDataBitsChanged);
     EXPECT_EQ(toolkit.messages().back().title, QStringLiteral("友情提示"));
+    EXPECT_EQ(toolkit.messages().back().icon, ui::MessageIcon::Information);
     EXPECT_TRUE(toolkit.quitRequested());
 }
 
@@ -288,6 +289,7 @@ TEST_F(ModuleConfiguration, Form2ChecksTheTransmitBoxFirstAndRefusesBadTexts) {
         ASSERT_EQ(toolkit.messages().size(), 1u);
         EXPECT_EQ(toolkit.messages()[0].text, *c.message);
         EXPECT_EQ(toolkit.messages()[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(toolkit.messages()[0].icon, ui::MessageIcon::Warning);
         EXPECT_TRUE(shown("Form2"));
         EXPECT_TRUE(port.writes().empty());
         EXPECT_EQ(toolkit.textBox("Form2", "Text1")->text(), QString::fromUtf8(c.transmit));
@@ -305,6 +307,28 @@ TEST_F(ModuleConfiguration, Form2OpensWithThePanelsFrequencies) {
     EXPECT_EQ(toolkit.textBox("Form2", "Text1")->maxLength(), 6);
     EXPECT_TRUE(toolkit.type("Form2", "Text1", QStringLiteral("\b\b\bx 1-2")));
     EXPECT_EQ(toolkit.textBox("Form2", "Text1")->text(), QStringLiteral("43312"));
+}
+
+// Enter typed into a frequency box presses 确定 in both dialogs, as their default button takes
+// it before the key filter; the filter still keeps 13 out of the text.
+TEST_F(ModuleConfiguration, EnterInAFrequencyBoxPressesOk) {
+    writeFreq(config::defaultFreqLine() + "\r\n");
+    ready();
+    ASSERT_TRUE(toolkit.trigger("cssetfreq"));
+    setText("Form2", "Text1", QString());
+    setText("Form2", "Text2", QString());
+    ASSERT_TRUE(toolkit.type("Form2", "Text1", QStringLiteral("229100")));
+    ASSERT_TRUE(toolkit.type("Form2", "Text2", QStringLiteral("229125\r")));
+    EXPECT_FALSE(shown("Form2"));
+    EXPECT_EQ(lastWrite(), hexBytes("D7 FF 01 22 91 00 22 91 25"));
+
+    ASSERT_TRUE(toolkit.trigger("fr1(2)"));
+    setText("Form1", "Text1", QStringLiteral("433000"));
+    port.clearWrites();
+    ASSERT_TRUE(toolkit.pressKey("Form1", "Text1", 13));
+    EXPECT_FALSE(shown("Form1"));
+    EXPECT_EQ(readFreq().mid(18, 18), QByteArray("43:30:00:22:91:00:"));
+    EXPECT_TRUE(port.writes().empty());
 }
 
 // The speed change takes effect on the console's side only with the module's reply, and the
@@ -366,6 +390,7 @@ TEST_F(ModuleConfiguration, FirstSwitchWithoutFreqMakCreatesItAndTheSecondShowsT
     ASSERT_EQ(toolkit.messages().size(), 1u);
     EXPECT_EQ(toolkit.messages()[0].text, ct::kFreqMakMissing);
     EXPECT_EQ(toolkit.messages()[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(toolkit.messages()[0].icon, ui::MessageIcon::Information);
     EXPECT_EQ(readFreq(), config::defaultFreqLine() + "\r\n");
     EXPECT_FALSE(toolkit.button("main", "Command5")->isVisible());
     EXPECT_FALSE(toolkit.action("fr1(1)")->isEnabled());
@@ -498,7 +523,7 @@ TEST_F(ModuleConfiguration, BadFreqMakIsNeverReadOutOfRange) {
         {"empty", QByteArray(), nullptr, false},
         {"one record", "22:91:00:22:91:00:\r\n", nullptr, false},
         {"short line", config::defaultFreqLine().left(50) + "\r\n", nullptr, false},
-        {"junk", junk90 + "\r\n", "D7 FF 01 00 09 00 00 00 00", false},
+        {"junk", junk90 + "\r\n", nullptr, false},
         {"no line break", config::defaultFreqLine(), "D7 FF 01 22 91 00 22 91 00", true},
         {"too large", QByteArray(core::kMaxFileBytes + 1, '2'), nullptr, false},
     };
@@ -528,6 +553,29 @@ TEST_F(ModuleConfiguration, BadFreqMakIsNeverReadOutOfRange) {
             }
         }
         EXPECT_EQ(readFreq(), c.editable ? config::defaultFreqLine() + "\r\n" : c.bytes);
+    }
+}
+
+// A channel button sends twelve decimal digits or nothing: junk would read as 0 and retune the
+// module to 000.000 MHz. The message names the channel; the other channels still send.
+TEST_F(ModuleConfiguration, ChannelRecordThatIsNotSixDecimalDigitsIsRefusedByName) {
+    ready();
+    ASSERT_TRUE(toolkit.trigger("productsetchange"));  // creates the default file
+    ASSERT_TRUE(toolkit.trigger("productsetchange"));
+    const QByteArray good = "22:91:00:22:91:00:";
+    for (const char* record : {"22:91:0A:22:91:00:", "22:91:00:22:9 :00:",
+                               "zz:Q9:G0:\xff\x01:--:##:", "-2:91:00:22:91:00:"}) {
+        SCOPED_TRACE(record);
+        writeFreq(good + good + QByteArray(record) + good + good + "\r\n");
+        toolkit.clearMessages();
+        port.clearWrites();
+        ASSERT_TRUE(toolkit.click("main", "Command9"));
+        EXPECT_TRUE(port.writes().empty());
+        ASSERT_EQ(toolkit.messages().size(), 1u);
+        EXPECT_EQ(toolkit.messages()[0].text, ct::kFreqMakNotDecimal.arg(3));
+        EXPECT_EQ(toolkit.messages()[0].icon, ui::MessageIcon::Warning);
+        ASSERT_TRUE(toolkit.click("main", "Command10"));
+        EXPECT_EQ(lastWrite(), hexBytes("D7 FF 01 22 91 00 22 91 00"));
     }
 }
 

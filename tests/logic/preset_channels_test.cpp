@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 namespace kcon::config {
 namespace {
@@ -37,6 +38,26 @@ TEST(PresetChannels, AChannelIsReadOnlyWhenTheFileReachesItsLastDigit) {
     }
     EXPECT_FALSE(channelDigits(QString::fromLatin1(kFive), 0));
     EXPECT_FALSE(channelFields(kFive, 6));
+}
+
+// The channel buttons send only twelve decimal digits; the colons are never read.
+TEST(PresetChannels, ARecordIsSentOnlyWhenItsTwelveDigitsAreDecimal) {
+    const std::pair<const char*, RecordCheck> cases[] = {
+        {"43:30:00:43:30:25:", RecordCheck::Ok},
+        {"43-30-00-43-30-25-", RecordCheck::Ok},
+        {"43:30:0A:43:30:25:", RecordCheck::NotDecimal},
+        {"43:30:00:43:30:2f:", RecordCheck::NotDecimal},
+        {"43:30:00: 3:30:25:", RecordCheck::NotDecimal},
+        {"+3:30:00:43:30:25:", RecordCheck::NotDecimal},
+        {"43:30:00:43:30:2", RecordCheck::Short},
+    };
+    for (const auto& [record, expected] : cases) {
+        SCOPED_TRACE(record);
+        const QByteArray bytes = kFive.left(36) + record;
+        EXPECT_EQ(checkChannelRecord(bytes, 3), expected);
+        EXPECT_EQ(channelFields(bytes, 3).has_value(), expected == RecordCheck::Ok);
+        EXPECT_EQ(checkChannelRecord(bytes, 2), RecordCheck::Ok);
+    }
 }
 
 TEST(PresetChannels, ReplacingAChannelKeepsEveryRecordEighteenCharacters) {

@@ -282,6 +282,7 @@ TEST(ReceiveHandlerSpeedReply, PortFollowsTheModule) {
         ASSERT_EQ(w.toolkit.messages().size(), 1u);
         EXPECT_EQ(w.toolkit.messages()[0].text, "模块串口波特率设置成功");
         EXPECT_EQ(w.toolkit.messages()[0].title, "信息提示");
+        EXPECT_EQ(w.toolkit.messages()[0].icon, kcon::ui::MessageIcon::Information);
         // DTR is released before the message and the port switches after it.
         EXPECT_FALSE(dtrWhileOpen);
         EXPECT_EQ(settingsWhileOpen, c.before);

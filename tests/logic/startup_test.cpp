@@ -222,6 +222,7 @@ TEST_F(Startup, SearchWithoutModuleTriesAllEighteenSettingsThenSaysSo) {
     ASSERT_EQ(toolkit.messages().size(), 1u);
     EXPECT_EQ(toolkit.messages()[0].text, QStringLiteral("系统没有找到模块，请换一串口号重试"));
     EXPECT_EQ(toolkit.messages()[0].title, QStringLiteral("提示信息"));
+    EXPECT_EQ(toolkit.messages()[0].icon, ui::MessageIcon::Warning);
     EXPECT_TRUE(setupShown());
     EXPECT_TRUE(port.isOpen());
     EXPECT_EQ(port.settings(), (platform::LineSettings{57600, platform::Parity::Mark, 8, 1}));
@@ -264,6 +265,7 @@ TEST_F(Startup, SearchOpenFailuresWarnAndBringTheDialogBack) {
         ASSERT_EQ(fixture.toolkit.messages().size(), 1u);
         EXPECT_EQ(fixture.toolkit.messages()[0].text, message);
         EXPECT_EQ(fixture.toolkit.messages()[0].title, texts::kTitleWarning);
+        EXPECT_EQ(fixture.toolkit.messages()[0].icon, ui::MessageIcon::Warning);
         EXPECT_TRUE(fixture.setupShown());
         EXPECT_TRUE(fixture.toolkit.prompts().empty());
         EXPECT_FALSE(fixture.toolkit.timer("Timer26")->isActive());

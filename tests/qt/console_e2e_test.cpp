@@ -16,6 +16,7 @@
 #include "tests/qt/tty_speed.h"
 #include "ui/qt/qt_toolkit.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -28,7 +29,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -315,6 +319,67 @@ TEST_F(ConsoleEndToEnd, FrequencyModeAndSpeedRoundTripIntoThePanel) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(ttyOutputSpeed(fd), 57600);
     ::close(fd);
+}
+
+// Enter typed into a frequency box presses 确定: a default button takes Enter before the box's
+// key filter, which discards 13 only as a character.
+TEST_F(ConsoleEndToEnd, EnterInAFrequencyBoxPressesTheDefaultButton) {
+    PtyPair line;
+    ASSERT_TRUE(line.isOpen());
+    ASSERT_NO_FATAL_FAILURE(connectWithoutStatus(line));
+    QWidget* main = qtui::QtToolkit::widgetOf(console->mainWindow().window());
+    main->findChild<QAction*>(QStringLiteral("cssetfreq"))->trigger();
+    QDialog* form2 = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (form2 = shownDialog("Form2")) != nullptr; }, 2s));
+    for (const auto& [box, digits] : {std::pair{"Text1", "229100"}, std::pair{"Text2", "229125"}}) {
+        auto* edit = form2->findChild<QLineEdit*>(QLatin1String(box));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(digits));
+        EXPECT_EQ(edit->text(), QLatin1String(digits));
+    }
+    QTest::keyClick(form2->findChild<QLineEdit*>(QStringLiteral("Text2")), Qt::Key_Return);
+    EXPECT_EQ(line.read(9, 2s).toHex(' '), QByteArray("d7 ff 01 22 91 00 22 91 25"));
+    EXPECT_EQ(shownDialog("Form2"), nullptr);
+}
+
+// An option reacts to being selected however that happens: here through the Toggle action an
+// assistive tool (a screen reader, an automation tool) uses, which clicks nothing.
+TEST_F(ConsoleEndToEnd, AssistiveToggleSelectsAnOptionAsAClickDoes) {
+    PtyPair line;
+    ASSERT_TRUE(line.isOpen());
+    ASSERT_NO_FATAL_FAILURE(connectWithoutStatus(line));
+    ASSERT_TRUE(console->files().writeLine(QStringLiteral("userdata3.mak"), "00:11:").isEmpty());
+    auto* open = qtui::QtToolkit::widgetOf(console->mainWindow().window())
+                     ->findChild<QPushButton*>(QStringLiteral("Command13"));
+    ASSERT_TRUE(waitFor([&] { return open->isEnabled(); }, 2s));
+    open->click();
+    QDialog* dataset = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dataset = shownDialog("dataset")) != nullptr; }, 2s));
+    auto* count = dataset->findChild<QLineEdit*>(QStringLiteral("Text3"));
+    ASSERT_NE(count, nullptr);
+    ASSERT_FALSE(count->isEnabled());
+
+    const auto toggle = [dataset](const char* option) {
+        auto* radio = dataset->findChild<QRadioButton*>(QLatin1String(option));
+        ASSERT_NE(radio, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(radio);
+        ASSERT_NE(accessible, nullptr);
+        QAccessibleActionInterface* actions = accessible->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_TRUE(radio->isChecked()) << option;
+    };
+    ASSERT_NO_FATAL_FAILURE(toggle("Option5"));  // 发射次数
+    EXPECT_TRUE(count->isEnabled());
+    EXPECT_TRUE(count->hasSelectedText());
+    ASSERT_NO_FATAL_FAILURE(toggle("Option4"));  // 直到被用户中断
+    EXPECT_FALSE(count->isEnabled());
+
+    dataset->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    EXPECT_TRUE(waitFor([] { return shownDialog("dataset") == nullptr; }, 2s));
 }
 
 // The receive area shows what arrives at most once a frame; bytes that come between two shows

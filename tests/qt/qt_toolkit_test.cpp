@@ -1,13 +1,16 @@
 // The Qt toolkit's real widgets, offscreen.
 
 #include "ui/qt/qt_toolkit.h"
+#include "tests/qstring_printer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace kcon::qtui {
@@ -663,6 +669,87 @@ TEST_F(QtToolkitTest, FilePickerStartsWhereToldAndTakesAnExistingFileWithoutAski
     seen = {};
     EXPECT_EQ(m_toolkit.saveFileName("记录接收数据", dir.path(), "receive-2.log"), std::nullopt);
     EXPECT_EQ(seen.suggested, QStringLiteral("receive-2.log"));
+}
+
+TEST_F(QtToolkitTest, MessageBoxShowsTheIconItIsGiven) {
+    const std::pair<ui::MessageIcon, QMessageBox::Icon> cases[] = {
+        {ui::MessageIcon::None, QMessageBox::NoIcon},
+        {ui::MessageIcon::Information, QMessageBox::Information},
+        {ui::MessageIcon::Warning, QMessageBox::Warning},
+        {ui::MessageIcon::Question, QMessageBox::Question},
+        {ui::MessageIcon::Critical, QMessageBox::Critical},
+    };
+    for (const auto& [icon, expected] : cases) {
+        std::optional<QMessageBox::Icon> shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->icon();
+                box->accept();
+            }
+        });
+        closer.start(10);
+        m_toolkit.messageBox("您输入的频率不是25的整数倍,请重新输入.", "提示", icon);
+        EXPECT_EQ(shown, expected) << static_cast<int>(icon);
+    }
+}
+
+// The picker speaks the console's language whatever the system's locale (the tests run under
+// C.UTF-8), and opens wide enough to show every column of its file list.
+TEST_F(QtToolkitTest, FilePickerSpeaksChineseAndShowsEveryColumnWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("logs")));
+    {
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("receive-1.log")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1500, 'A'));
+    }
+    struct Seen {
+        QString fileNameLabel, folderType, fileType, fileSize, modified;
+        int columnsWidth = 0, listWidth = 0;
+    } seen;
+    constexpr int kPatience = 500;  // ticks of 20 ms
+    int ticks = 0;
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, &operatorTimer, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* list = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        if (list == nullptr || list->model()->rowCount(list->rootIndex()) < 2) {
+            if (dialog != nullptr && ++ticks > kPatience) {
+                dialog->reject();  // never read: the expectations below say so
+            }
+            return;  // the directory is still being read
+        }
+        const QAbstractItemModel& model = *list->model();
+        for (int row = 0; row < model.rowCount(list->rootIndex()); ++row) {
+            const auto text = [&](int column) {
+                return model.index(row, column, list->rootIndex()).data().toString();
+            };
+            if (text(0) == QLatin1String("logs")) {
+                seen.folderType = text(2);
+            } else {
+                seen.fileType = text(2);
+                seen.fileSize = text(1);
+                seen.modified = text(3);
+            }
+        }
+        seen.fileNameLabel = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+        seen.columnsWidth = list->header()->length();
+        seen.listWidth = list->viewport()->width();
+        dialog->reject();
+    });
+    operatorTimer.start(20);
+
+    EXPECT_EQ(m_toolkit.saveFileName("记录接收数据", dir.path(), "receive-2.log"), std::nullopt);
+    EXPECT_TRUE(seen.fileNameLabel.startsWith(QStringLiteral("文件名")))
+        << seen.fileNameLabel.toStdString();
+    EXPECT_EQ(seen.folderType, QStringLiteral("文件夹"));
+    EXPECT_EQ(seen.fileType, QStringLiteral("LOG 文件"));
+    EXPECT_EQ(seen.fileSize, QStringLiteral("1.46 KiB"));
+    EXPECT_TRUE(QDateTime::fromString(seen.modified, QStringLiteral("yyyy-MM-dd HH:mm")).isValid())
+        << seen.modified.toStdString();
+    EXPECT_GT(seen.columnsWidth, 0);
+    EXPECT_LE(seen.columnsWidth, seen.listWidth);
 }
 
 // quit() sets QCoreApplication's quit state for good, so it runs in a process of its own.

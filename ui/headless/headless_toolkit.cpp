@@ -128,8 +128,8 @@ std::unique_ptr<ui::Timer> HeadlessToolkit::createTimer(const std::string& name)
     return std::make_unique<HeadlessTimer>(*this, name);
 }
 
-void HeadlessToolkit::messageBox(const QString& text, const QString& title) {
-    const MessageBoxRecord record{m_clock.now(), title, text};
+void HeadlessToolkit::messageBox(const QString& text, const QString& title, ui::MessageIcon icon) {
+    const MessageBoxRecord record{m_clock.now(), title, text, icon};
     m_messages.push_back(record);
     if (auto hook = m_messageBoxHook) {
         ++m_openMessageBoxes;
@@ -436,6 +436,15 @@ bool HeadlessToolkit::paste(const std::string& window, const std::string& textBo
 
 bool HeadlessToolkit::typeKey(HeadlessTextBox& box, int keyAscii) {
     const auto alive = box.m_window.m_alive;
+    if (keyAscii == kEnter && !box.isMultiLine()) {
+        // A single-line box leaves Enter to the window's default button, before its key filter
+        // sees it: the filter may discard 13 as a character, never the button's key.
+        HeadlessButton* button = box.m_window.defaultButton();
+        if (button != nullptr && button->isShown() && button->isEnabled()) {
+            runHandler(button->m_onClicked);
+            return *alive;
+        }
+    }
     if (auto filter = box.m_keyFilter) {
         filter(keyAscii);
         if (!*alive) {
@@ -446,7 +455,7 @@ bool HeadlessToolkit::typeKey(HeadlessTextBox& box, int keyAscii) {
         return true;
     }
     if (keyAscii == kEnter && !box.isMultiLine()) {
-        // A single-line box leaves Enter to the window's default button.
+        // A key the filter turned into Enter.
         HeadlessButton* button = box.m_window.defaultButton();
         if (button != nullptr && button->isShown() && button->isEnabled()) {
             runHandler(button->m_onClicked);

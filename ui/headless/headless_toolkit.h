@@ -45,6 +45,7 @@ struct MessageBoxRecord {
     std::chrono::milliseconds time;
     QString title;
     QString text;
+    ui::MessageIcon icon = ui::MessageIcon::None;
 };
 
 struct PromptRecord {
@@ -118,7 +119,8 @@ public:
     std::unique_ptr<ui::Window> createWindow(const std::string& name, ui::WindowKind kind,
                                              ui::Window* parent) override;
     std::unique_ptr<ui::Timer> createTimer(const std::string& name) override;
-    void messageBox(const QString& text, const QString& title) override;
+    void messageBox(const QString& text, const QString& title,
+                    ui::MessageIcon icon = ui::MessageIcon::None) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     std::optional<QString> saveFileName(const QString& title, const QString& directory,
@@ -167,9 +169,10 @@ public:
     // editable discards typing). The control takes the focus. "\b" and "\r" in the text are
     // Backspace and Enter, as in pressKey().
     bool type(const std::string& window, const std::string& control, const QString& text);
-    // One key into a text box, through its key filter. Unconsumed and unlocked: Backspace (8)
-    // deletes the last character; Enter (13) adds a line break to a multi-line box and presses
-    // the default button of a single-line box's window.
+    // One key into a text box, through its key filter. Enter (13) in a single-line box presses
+    // its window's default button before the filter sees it, as a real dialog's default button
+    // takes Enter. Unconsumed and unlocked: Backspace (8) deletes the last character; Enter adds
+    // a line break to a multi-line box.
     bool pressKey(const std::string& window, const std::string& textBox, int keyAscii);
     // Pastes (or drops) text into a text box: in a multi-line box with a key filter each
     // character but a line break goes through the filter as typed; what it lets through is

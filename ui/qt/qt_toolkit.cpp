@@ -1,5 +1,6 @@
 #include "ui/qt/qt_toolkit.h"
 
+#include "ui/qt/qt_file_picker.h"
 #include "ui/qt/qt_support.h"
 #include "ui/qt/qt_widgets.h"
 #include "ui/qt/qt_window.h"
@@ -11,9 +12,11 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +46,26 @@ void setUpFonts() {
     }
 }
 
+// Qt's own texts (the message box's OK button, the input dialog's and the file picker's labels
+// and buttons) in Chinese like the rest of the console, whatever the system's language: once
+// for the program, from the first toolkit on.
+void installQtTranslations() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase_zh_CN", "qtserialport_zh_CN"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QString::fromLatin1(catalogue), directory)) {
+            QCoreApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
+}
+
 QWidget* dialogParent(const ToolkitCore& core) {
     if (QWidget* modal = QApplication::activeModalWidget()) {
         return modal;
@@ -56,6 +79,22 @@ QWidget* dialogParent(const ToolkitCore& core) {
         }
     }
     return nullptr;
+}
+
+QMessageBox::Icon toQt(ui::MessageIcon icon) {
+    switch (icon) {
+        case ui::MessageIcon::None:
+            break;
+        case ui::MessageIcon::Information:
+            return QMessageBox::Information;
+        case ui::MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case ui::MessageIcon::Question:
+            return QMessageBox::Question;
+        case ui::MessageIcon::Critical:
+            return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
 }
 
 }  // namespace
@@ -115,6 +154,7 @@ private:
 
 QtToolkit::QtToolkit() : m_core(std::make_shared<ToolkitCore>()) {
     initKconResources();
+    installQtTranslations();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     setUpFonts();
 }
@@ -131,12 +171,12 @@ std::unique_ptr<ui::Timer> QtToolkit::createTimer(const std::string& name) {
     return std::make_unique<QtTimer>(m_core, name);
 }
 
-void QtToolkit::messageBox(const QString& text, const QString& title) {
+void QtToolkit::messageBox(const QString& text, const QString& title, ui::MessageIcon icon) {
     if (m_core->quitting) {
         return;
     }
     // On the heap and guarded: should its parent window go while it is open, Qt deletes it.
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::NoIcon, title, withLineFeeds(text),
+    QPointer<QMessageBox> box = new QMessageBox(toQt(icon), title, withLineFeeds(text),
                                                 QMessageBox::Ok, dialogParent(*m_core));
     box->setTextFormat(Qt::PlainText);
     box->exec();
@@ -170,11 +210,8 @@ std::optional<QString> QtToolkit::saveFileName(const QString& title, const QStri
     if (m_core->quitting) {
         return std::nullopt;
     }
-    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(*m_core), title, directory);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog->selectFile(suggestedName);
+    QPointer<QFileDialog> dialog =
+        makeSaveFilePicker(dialogParent(*m_core), title, directory, suggestedName);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (dialog.isNull()) {
         return std::nullopt;

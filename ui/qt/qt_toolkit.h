@@ -26,7 +26,8 @@ public:
                                              ui::Window* parent) override;
     std::unique_ptr<ui::Timer> createTimer(const std::string& name) override;
     // Open over the active window; line breaks in the text may be CR, LF or CR LF.
-    void messageBox(const QString& text, const QString& title) override;
+    void messageBox(const QString& text, const QString& title,
+                    ui::MessageIcon icon = ui::MessageIcon::None) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     // Qt's own file dialog, the same on every desktop, that takes an existing file without

@@ -1,5 +1,7 @@
 #include "ui/qt/qt_widgets.h"
 
+#include "ui/qt/qt_window.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace kcon::qtui {
 
@@ -209,9 +213,15 @@ void QtButton::setWidthFactor(double factor) {
     if (factor == 1.0) {
         return;
     }
-    // A sibling given back its width a moment ago may still hold the column wide: the layout
-    // settles first, so the width measured is the one the layout gives without any widening.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A sibling given back its width a moment ago (the focus moving from one channel button to
+    // the next) may still hold the column wide: the layouts settle first, so the width measured
+    // is the one the layout gives without any widening, not a widened column's. Each level's
+    // layout asks the one above it to settle with a posted event, which a single call leaves
+    // for later: one call per level, up to the window.
+    for (QWidget* level = m_button; level != nullptr && !level->isWindow();
+         level = level->parentWidget()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     m_normalMinimumWidth = m_button->minimumWidth();
     m_button->setFixedWidth(qRound(m_button->width() * factor));
     m_widened = true;
@@ -231,8 +241,23 @@ QtOptionButton::QtOptionButton(const Scope& scope, std::string name, QWidget* pa
                                const QString& text)
     : QtControl(scope, std::move(name), new QRadioButton(text, parent)) {
     m_radio = static_cast<QRadioButton*>(widget());
-    QObject::connect(m_radio, &QRadioButton::clicked, m_scope.context,
-                     [this] { run(m_onClicked); });
+    // An option's click means "this option became selected", however that happened: the mouse,
+    // the keyboard, or an assistive tool's Toggle action (which clicks nothing). A click on the
+    // option already selected selects it again.
+    QObject::connect(m_radio, &QRadioButton::pressed, m_scope.context,
+                     [this] { m_selectedByPress = false; });
+    QObject::connect(m_radio, &QRadioButton::toggled, m_scope.context, [this](bool checked) {
+        if (!checked || m_settingChecked) {
+            return;
+        }
+        m_selectedByPress = true;
+        run(m_onClicked);
+    });
+    QObject::connect(m_radio, &QRadioButton::clicked, m_scope.context, [this] {
+        if (!std::exchange(m_selectedByPress, false)) {
+            run(m_onClicked);
+        }
+    });
 }
 
 void QtOptionButton::setText(const QString& text) {
@@ -240,6 +265,8 @@ void QtOptionButton::setText(const QString& text) {
 }
 
 void QtOptionButton::setChecked(bool checked) {
+    // The console's own choice is no operator's selection.
+    const QScopedValueRollback setting(m_settingChecked, true);
     if (checked || !m_radio->isChecked()) {
         m_radio->setChecked(checked);
         return;
@@ -740,6 +767,12 @@ bool QtTextBox::keyPressed(QKeyEvent& event) {
         return false;
     }
     const int typed = keyAsciiOf(event);
+    // A dialog's default button takes Enter from a single line before the box's key filter
+    // sees it: the filter discards 13 as a character, not as the key that confirms the dialog.
+    if (typed == kEnter && m_line != nullptr && m_scope.window != nullptr &&
+        m_scope.window->pressDefaultButton()) {
+        return true;
+    }
     if (typed == 0) {
         // QPlainTextEdit inserts the character of an Alt or Meta chord (Alt+P that no menu
         // took): behind a key filter that would let in what typing may not.

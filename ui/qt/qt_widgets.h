@@ -151,6 +151,9 @@ public:
 
 private:
     QRadioButton* m_radio;
+    bool m_settingChecked = false;
+    // Set when the press under way has selected the option, so its click runs nothing more.
+    bool m_selectedByPress = false;
     std::function<void()> m_onClicked;
 };
 

@@ -359,6 +359,15 @@ void QtWindow::hideForQuit() {
     }
 }
 
+bool QtWindow::pressDefaultButton() {
+    QPushButton* button = m_defaultButton;
+    if (button == nullptr || !button->isVisible() || !button->isEnabled()) {
+        return false;
+    }
+    button->click();
+    return true;
+}
+
 void QtWindow::addBackground(QWidget* widget) {
     widget->setMouseTracking(true);
     new EventHook(

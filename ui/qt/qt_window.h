@@ -146,6 +146,8 @@ public:
     void backgroundMouse(const QEvent& event);
     // The end of the program: hidden without asking anyone.
     void hideForQuit();
+    // Enter: clicks the default button if it is visible and enabled; false when there is none.
+    bool pressDefaultButton();
 
 private:
     bool topLevelEvent(QEvent* event);

@@ -1,0 +1,109 @@
+#include "ui/qt/qt_file_picker.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
+
+#include <array>
+#include <utility>
+
+namespace kcon::qtui {
+
+namespace {
+
+// The columns of the picker's file list, as Qt's file system model numbers them.
+enum Column { kName = 0, kSize = 1, kType = 2, kModified = 3 };
+
+const QString kFolderType = QStringLiteral("文件夹");
+// %1: the file's suffix in capitals, as "LOG 文件".
+const QString kSuffixFileType = QStringLiteral("%1 文件");
+const QString kFileType = QStringLiteral("文件");
+const QString kModifiedFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+
+// The widest text each column shows, to size it by; the name column takes what is left.
+const QString kWidestSize = QStringLiteral("1023.99 KiB");
+const QString kWidestType = QStringLiteral("MAK 文件");
+const QString kWidestModified = QStringLiteral("2026-12-31 23:59");
+const QString kTypicalName = QStringLiteral("receive-2026-12-31-235959.log");
+constexpr int kColumnPadding = 24;
+// The sidebar of places and the dialog's own margins beside the list.
+constexpr int kBesideList = 200;
+constexpr int kPickerHeight = 480;
+
+// Qt's file list takes its sizes, types and dates from the system's locale and from
+// translations that leave "Folder" in English: under LANG=C the picker would mix English into
+// a Chinese console. The list shows its own texts instead.
+class ConsoleLanguageColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr || index.column() == kName) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+            case kSize:
+                return info.isDir() ? QString() : m_locale.formattedDataSize(info.size());
+            case kType:
+                if (info.isDir()) {
+                    return kFolderType;
+                }
+                return info.suffix().isEmpty() ? kFileType
+                                               : kSuffixFileType.arg(info.suffix().toUpper());
+            case kModified:
+                return info.lastModified().toString(kModifiedFormat);
+            default:
+                return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    const QLocale m_locale{QLocale::Chinese, QLocale::China};
+};
+
+// Every column wide enough for its texts; the dialog wide enough for every column.
+void fitColumns(QFileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics(list->font());
+    const std::array<std::pair<Column, const QString*>, 4> widest = {{
+        {kName, &kTypicalName},
+        {kSize, &kWidestSize},
+        {kType, &kWidestType},
+        {kModified, &kWidestModified},
+    }};
+    int total = 0;
+    for (const auto& [column, text] : widest) {
+        const int width = metrics.horizontalAdvance(*text) + kColumnPadding;
+        list->header()->resizeSection(column, width);
+        total += width;
+    }
+    dialog.resize(QSize(total + kBesideList, kPickerHeight).expandedTo(dialog.sizeHint()));
+}
+
+}  // namespace
+
+QFileDialog* makeSaveFilePicker(QWidget* parent, const QString& title, const QString& directory,
+                                const QString& suggestedName) {
+    auto* dialog = new QFileDialog(parent, title, directory);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->setProxyModel(new ConsoleLanguageColumns(dialog));
+    dialog->selectFile(suggestedName);
+    fitColumns(*dialog);
+    return dialog;
+}
+
+}  // namespace kcon::qtui
