@@ -370,9 +370,15 @@ int CliSession::set() {
             fail(t::kFreqFileFailed.arg(set.freqFile, file.errorString()));
             return exit_code::kUsage;
         }
-        if (!config::channelFields(file.read(core::kMaxFileBytes), *set.channel)) {
-            fail(t::kFreqFileShort.arg(set.freqFile).arg(*set.channel));
-            return exit_code::kUsage;
+        switch (config::checkChannelRecord(file.read(core::kMaxFileBytes), *set.channel)) {
+            case config::RecordCheck::Ok:
+                break;
+            case config::RecordCheck::Short:
+                fail(t::kFreqFileShort.arg(set.freqFile).arg(*set.channel));
+                return exit_code::kUsage;
+            case config::RecordCheck::NotDecimal:
+                fail(t::kFreqFileNotDecimal.arg(set.freqFile).arg(*set.channel));
+                return exit_code::kUsage;
         }
     }
     if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {

@@ -60,6 +60,9 @@ inline const QString kStationOnlyPowerSaving =
 inline const QString kFreqFileFailed = QStringLiteral("--freq-file: %1: %2");
 inline const QString kFreqFileShort =
     QStringLiteral("--freq-file: %1 holds no channel %2: it ends before the record does.");
+inline const QString kFreqFileNotDecimal = QStringLiteral(
+    "--freq-file: channel %2 of %1 is not twelve decimal digits; it would tune "
+    "the module to a frequency nobody chose.");
 
 // send and linktest
 inline const QString kUserFileFailed = QStringLiteral("--file: %1: %2");

@@ -262,7 +262,16 @@ TEST_F(Cli, AddressNeedsPassiveModeAsTheMenuDoes) {
 
 TEST_F(Cli, MalformedValuesAreRefusedBeforeThePortOpens) {
     attachModule();
+    const QString junk = dataDir.filePath(QStringLiteral("junk.mak"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("22:91:00:22:91:00:4A:3?:00:22:91:00:\r\n");
+    file.close();
     const QStringList refused[] = {
+        {QStringLiteral("set"), QStringLiteral("--channel"), QStringLiteral("2"),
+         QStringLiteral("--freq-file"), junk},
+        {QStringLiteral("set"), QStringLiteral("--channel"), QStringLiteral("3"),
+         QStringLiteral("--freq-file"), junk},
         {QStringLiteral("set"), QStringLiteral("--tx"), QStringLiteral("433910")},
         {QStringLiteral("set"), QStringLiteral("--rx"), QStringLiteral("43392")},
         {QStringLiteral("set"), QStringLiteral("--address"), QStringLiteral("256")},
@@ -271,13 +280,16 @@ TEST_F(Cli, MalformedValuesAreRefusedBeforeThePortOpens) {
         {QStringLiteral("linktest"), QStringLiteral("--count"), QStringLiteral("0")},
         {QStringLiteral("send"), QStringLiteral("--file"), QStringLiteral("/nonexistent/data")},
     };
+    std::size_t said = 0;
     for (const QStringList& arguments : refused) {
-        err.clear();
         EXPECT_EQ(run(arguments), 2) << arguments.join(' ').toStdString();
-        EXPECT_FALSE(err.isEmpty());
+        EXPECT_GT(static_cast<std::size_t>(err.size()), said) << arguments.join(' ').toStdString();
+        said = static_cast<std::size_t>(err.size());
     }
     EXPECT_TRUE(port.openAttempts().empty());
     EXPECT_THAT(errors(), HasSubstr("/nonexistent/data"));
+    EXPECT_THAT(errors(), HasSubstr("not twelve decimal digits"));
+    EXPECT_THAT(errors(), HasSubstr("holds no channel 3"));
 }
 
 TEST_F(Cli, NoModuleIsExitThreeAndAPortThatWillNotOpenIsExitFour) {
