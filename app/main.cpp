@@ -7,6 +7,7 @@
 // active mode.
 
 #include "app/console.h"
+#include "app/stop_signals.h"
 #include "core/main_window.h"
 #include "core/main_window_texts.h"
 #include "core/texts.h"
@@ -284,11 +285,14 @@ int main(int argc, char* argv[]) {
         options.ports.setDevice(kDemoPort, *pty);
     }
 
+    kcon::app::StopSignals stopSignals;
     kcon::qtui::QtToolkit toolkit;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kcon/icon.png")));
     kcon::platform::QtSerialPort port(options.ports);
     kcon::platform::ThreadSleeper sleeper;
     kcon::app::Console console(toolkit, port, sleeper);
+    // Stopped by the system (kill, Ctrl+C, a logout): as the operator closing the window.
+    stopSignals.onStop([&console] { console.mainWindow().Form_Unload(); });
     if (options.demo) {
         showDemoNotice(console.mainWindow());
     }

@@ -98,6 +98,7 @@ Form2::Form2(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& com
              const QString& transmit, const QString& receive)
     : m_toolkit(toolkit),
       m_commands(commands),
+      m_connection(commands.connection()),
       m_window(toolkit.createWindow("Form2", ui::WindowKind::Dialog, &parent)) {
     m_window->setCaption(texts::kSetFrequencyCaption);
     ui::Container& grid = m_window->content().addContainer(ui::Direction::Grid);
@@ -123,6 +124,10 @@ bool Form2::refuses(ui::TextBox& box) {
 }
 
 void Form2::Command1_Click() {
+    if (m_commands.hasEnded(m_connection)) {
+        m_window->hide();
+        return;
+    }
     // The transmit box first: with both wrong, only it is reported.
     if (refuses(*Text1) || refuses(*Text2)) {
         return;

@@ -4,6 +4,7 @@
 // module at once; `Form1` ("预设频率") edits one preset channel of freq.mak. Both take six
 // digits per frequency through `keyfilter`.
 
+#include "core/serial_link.h"
 #include "ui/toolkit.h"
 
 #include <QString>
@@ -50,6 +51,7 @@ private:
 
     ui::Toolkit& m_toolkit;
     core::ModuleCommands& m_commands;
+    core::Connection m_connection;  // the one it opened on; its 确定 acts only on that
     std::unique_ptr<ui::Window> m_window;
 };
 

@@ -3,6 +3,7 @@
 #include "config/config_texts.h"
 #include "core/command_table.h"
 #include "core/main_window.h"
+#include "core/serial_link.h"
 #include "core/texts.h"
 
 #include <QStringList>
@@ -68,6 +69,7 @@ std::unique_ptr<ui::Window> makeDialog(ui::Toolkit& toolkit, ui::Window& parent,
 Form3::Form3(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands)
     : m_toolkit(toolkit),
       m_commands(commands),
+      m_connection(commands.connection()),
       m_window(makeDialog(toolkit, parent, "Form3", texts::kDataBitsCaption)) {
     List1 =
         &addList(m_window->content(), {core::texts::kDataBitsEight, core::texts::kDataBitsNine});
@@ -77,19 +79,30 @@ Form3::Form3(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& com
 }
 
 void Form3::Command1_Click() {
+    if (m_commands.hasEnded(m_connection)) {
+        m_window->hide();
+        return;
+    }
     m_commands.sendDataBitsSet(List1->text() == core::texts::kDataBitsNine ? core::DataBits::Nine
                                                                            : core::DataBits::Eight);
     m_window->hide();
     // The port's frame format no longer matches the module's: nothing more can be said to it.
     m_toolkit.messageBox(texts::kDataBitsChanged, core::texts::kTitleFriendly,
                          ui::MessageIcon::Information);
+    // A port lost while the box was open leads back to the set-up dialog instead, where the
+    // operator picks the module's new data bits.
+    if (m_commands.hasEnded(m_connection)) {
+        return;
+    }
     m_toolkit.quit(0);
 }
 
 // --- Form4 ---
 
 Form4::Form4(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands)
-    : m_commands(commands), m_window(makeDialog(toolkit, parent, "Form4", texts::kBaudCaption)) {
+    : m_commands(commands),
+      m_connection(commands.connection()),
+      m_window(makeDialog(toolkit, parent, "Form4", texts::kBaudCaption)) {
     QStringList items;
     for (const QString& item : texts::kBaudItems) {
         items << item;
@@ -101,6 +114,10 @@ Form4::Form4(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& com
 }
 
 void Form4::Command1_Click() {
+    if (m_commands.hasEnded(m_connection)) {
+        m_window->hide();
+        return;
+    }
     // By the item's text, so both "19200bps" entries send the same code.
     QString speed = List1->text();
     speed.chop(kBpsSuffix.size());
@@ -114,6 +131,7 @@ void Form4::Command1_Click() {
 
 Addressdr::Addressdr(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& commands)
     : m_commands(commands),
+      m_connection(commands.connection()),
       m_window(makeDialog(toolkit, parent, "addressdr", texts::kModeCaption)) {
     List1 = &addList(m_window->content(), {core::texts::kModeActive, core::texts::kModePassive});
     addRomNote(m_window->content());
@@ -122,6 +140,10 @@ Addressdr::Addressdr(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleComma
 }
 
 void Addressdr::Command1_Click() {
+    if (m_commands.hasEnded(m_connection)) {
+        m_window->hide();
+        return;
+    }
     m_commands.sendModeSet(List1->text() == core::texts::kModePassive ? core::ModuleMode::Passive
                                                                       : core::ModuleMode::Active);
     m_window->hide();
@@ -132,6 +154,7 @@ void Addressdr::Command1_Click() {
 Addressme::Addressme(ui::Toolkit& toolkit, core::MainWindow& main, core::ModuleCommands& commands)
     : m_main(main),
       m_commands(commands),
+      m_connection(commands.connection()),
       m_window(makeDialog(toolkit, main.window(), "addressme", texts::kAddressCaption)) {
     ui::Container& row = m_window->content().addContainer(ui::Direction::Row);
     row.addLabel("Label2", texts::kAddressLabel);
@@ -151,6 +174,10 @@ Addressme::Addressme(ui::Toolkit& toolkit, core::MainWindow& main, core::ModuleC
 }
 
 void Addressme::Command1_Click() {
+    if (m_commands.hasEnded(m_connection)) {
+        m_window->hide();
+        return;
+    }
     m_commands.sendAddressSet(core::addressCharacters(Text1->text().trimmed()));
     m_main.Timer25->start();
     m_window->hide();

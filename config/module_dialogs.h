@@ -5,6 +5,7 @@
 // reply), `addressdr` (working mode) and `addressme` (passive address). Each is built afresh
 // when its menu item is chosen and hidden by its OK or cancel.
 
+#include "core/serial_link.h"
 #include "ui/toolkit.h"
 
 #include <memory>
@@ -31,6 +32,7 @@ private:
 
     ui::Toolkit& m_toolkit;
     core::ModuleCommands& m_commands;
+    core::Connection m_connection;  // the one it opened on; its 确定 acts only on that
     std::unique_ptr<ui::Window> m_window;
 };
 
@@ -48,6 +50,7 @@ private:
     void Command1_Click();
 
     core::ModuleCommands& m_commands;
+    core::Connection m_connection;  // the one it opened on; its 确定 acts only on that
     std::unique_ptr<ui::Window> m_window;
 };
 
@@ -65,6 +68,7 @@ private:
     void Command1_Click();
 
     core::ModuleCommands& m_commands;
+    core::Connection m_connection;  // the one it opened on; its 确定 acts only on that
     std::unique_ptr<ui::Window> m_window;
 };
 
@@ -85,6 +89,7 @@ private:
 
     core::MainWindow& m_main;
     core::ModuleCommands& m_commands;
+    core::Connection m_connection;  // the one it opened on; its 确定 acts only on that
     std::unique_ptr<ui::Window> m_window;
 };
 

@@ -227,6 +227,14 @@ void ModuleCommands::sendStationSet(Station station) {
     m_statusQuery.startRequery();
 }
 
+Connection ModuleCommands::connection() const {
+    return m_link.connection();
+}
+
+bool ModuleCommands::hasEnded(Connection connection) const {
+    return m_link.hasEnded(connection);
+}
+
 bool ModuleCommands::sendPatternStart() {
     return sendPattern(patternStart());
 }

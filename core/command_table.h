@@ -25,6 +25,7 @@ namespace kcon::core {
 
 struct SharedState;
 class SerialLink;
+struct Connection;
 class StatusQuery;
 
 inline constexpr std::uint8_t kLeadByte = 0xD7;
@@ -188,6 +189,12 @@ public:
     // (`mode` 3); false when nothing was sent.
     bool sendPatternStart();
     bool sendPatternStop();
+
+    // The connection a settings dialog opens on, and whether it has ended since
+    // (SerialLink::hasEnded): the dialog's 确定 then sends nothing, since the port it was meant
+    // for is gone and a port opened since may lead to another module.
+    Connection connection() const;
+    bool hasEnded(Connection connection) const;
 
 private:
     void raiseDtrAndSettle();

@@ -69,11 +69,15 @@ MainWindow::MainWindow(ui::Toolkit& toolkit, SharedState& state)
     buildMenus();
     buildTimers();
     connectHintLine();
-    m_window->onClose([this] { m_toolkit.quit(0); });
+    m_window->onClose([this] { Form_Unload(); });
     m_window->onBackgroundRightClick([this] { dataMenu->popup(); });
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::Form_Unload() {
+    m_toolkit.quit(0);
+}
 
 void MainWindow::buildView() {
     ui::Container& page = m_window->content().addContainer(Direction::Column);

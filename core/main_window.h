@@ -30,6 +30,10 @@ public:
     // captioned "版本 V2.0". The window is shown.
     void load();
 
+    // The window closed by the operator (or the console stopped by the system the same way):
+    // the program ends, and what it holds (the port, the receive log) is released as it goes.
+    void Form_Unload();
+
     void setCaption(const QString& caption) { m_window->setCaption(caption); }
     QString caption() const { return m_window->caption(); }
 

@@ -245,7 +245,9 @@ bool ReceiveHandler::parseStep() {
             if (!need(2)) {
                 return false;
             }
-            speedReply(byteAt(m_link.input(), 1));
+            if (!speedReply(byteAt(m_link.input(), 1))) {
+                return false;  // the port went while its box was open: nothing more to parse
+            }
             break;
         }
         case kWorkFormBody: {
@@ -359,7 +361,8 @@ void ReceiveHandler::presenceReply() {
     m_statusQuery.startChain();
 }
 
-void ReceiveHandler::speedReply(std::uint8_t baudCode) {
+bool ReceiveHandler::speedReply(std::uint8_t baudCode) {
+    const Connection connection = m_link.connection();
     const QString current = m_link.settings();
     // A code the console does not know names no speed: the port keeps its line rather than
     // taking a settings string without one.
@@ -379,7 +382,13 @@ void ReceiveHandler::speedReply(std::uint8_t baudCode) {
     }
     m_link.setDtr(false);
     m_toolkit.messageBox(texts::kModuleSpeedSet, texts::kTitleInfo, ui::MessageIcon::Information);
+    // The speed was worked out for the line the reply came on: a line made while the box was
+    // open talks to its module at the speed it was opened with.
+    if (m_link.hasEnded(connection)) {
+        return false;
+    }
     m_link.setSettings(next);
+    return true;
 }
 
 }  // namespace kcon::core

@@ -52,7 +52,8 @@ private:
     bool need(int bytes);
     void enter(std::int16_t state, int threshold);
     void presenceReply();
-    void speedReply(std::uint8_t baudCode);
+    // False when the connection ended while its message box was open.
+    bool speedReply(std::uint8_t baudCode);
     void appendToReceiveArea(const QString& text);
     void cutReceiveArea();
 

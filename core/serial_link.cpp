@@ -75,6 +75,7 @@ LinkError SerialLink::openPort() {
         m_port.setDtr(m_dtr);
         m_port.setRts(m_rts);
         m_inReceiveHandler = false;
+        ++m_connectionId;
     }
     return error;
 }
@@ -87,6 +88,14 @@ void SerialLink::close() {
 
 bool SerialLink::isOpen() const {
     return m_port.isOpen();
+}
+
+Connection SerialLink::connection() const {
+    return {isOpen() ? m_connectionId : 0};
+}
+
+bool SerialLink::hasEnded(Connection connection) const {
+    return connection.id != 0 && (connection.id != m_connectionId || !isOpen());
 }
 
 void SerialLink::setDtr(bool asserted) {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,14 @@ enum class LinkError {
     AccessDenied,  // the user may not open the device
     BadSettings,   // a settings string the port cannot use
     Other,
+};
+
+// One opening of the port, from open() until it closes or is lost. A handler that runs a modal
+// call (a message box, a dialog, a prompt, a pause that lets the event loop run) keeps the one
+// it started on, and after the call asks SerialLink::hasEnded(): the port may have gone
+// meanwhile, and another connection may have been made.
+struct Connection {
+    std::uint64_t id = 0;  // 0: no port was open
 };
 
 class SerialLink : private platform::SerialPortListener {
@@ -49,6 +58,14 @@ public:
     LinkError lastOpenError() const { return m_lastOpenError; }
     void close();
     bool isOpen() const;
+
+    // The connection now open; none while the port is closed.
+    Connection connection() const;
+    // True when `connection` was an opening of the port that has closed or been lost since,
+    // whatever was opened after it. Code that continues after a modal call then leaves the port
+    // and the shared state alone: they belong to whoever handles the loss, or to the new
+    // connection. A handler that started without a connection has none to lose.
+    bool hasEnded(Connection connection) const;
 
     void setDtr(bool asserted);
     bool dtr() const { return m_dtr; }
@@ -96,6 +113,7 @@ private:
 
     platform::SerialPort& m_port;
     ui::Toolkit& m_toolkit;
+    std::uint64_t m_connectionId = 0;  // counts the openings
     int m_commPort = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
     bool m_dtr = false;

@@ -151,9 +151,13 @@ void Startup::Timer26_Timer() {
         m_main.setCaption(texts::kSearchFailedCaption);
         // Stopped before the message box so that no second tick can come while it is open.
         m_main.Timer26->stop();
+        const Connection connection = m_link.connection();
         m_toolkit.messageBox(texts::kModuleNotFound, texts::kTitleHintInfo,
                              ui::MessageIcon::Warning);
-        showSetupAgain();
+        // A port lost while the box was open brings the dialog back itself, after its message.
+        if (!m_link.hasEnded(connection)) {
+            showSetupAgain();
+        }
         return;
     }
     const SearchRow& row = table[static_cast<std::size_t>(m_state.search_step)];
@@ -170,9 +174,22 @@ void Startup::Timer26_Timer() {
 
 void Startup::connectionLost() {
     m_state.search_com = false;
-    m_toolkit.messageBox(m_link.connectionLostMessage(), texts::kTitleWarning,
-                         ui::MessageIcon::Critical);
-    showSetupAgain();
+    // A search that found nothing leaves its port open under the dialog.
+    m_dialog->hide();
+    // One thing at a time on the screen: the dialogs opened on the lost line go as by their
+    // cancel, the boxes still open are the operator's to answer, and only then come the message
+    // and the way back.
+    m_toolkit.cancelModalWindows();
+    if (m_lossPending) {
+        return;
+    }
+    m_lossPending = true;
+    m_toolkit.whenNothingModal([this] {
+        m_lossPending = false;
+        m_toolkit.messageBox(m_link.connectionLostMessage(), texts::kTitleWarning,
+                             ui::MessageIcon::Critical);
+        showSetupAgain();
+    });
 }
 
 void Startup::pauseBeforePresenceQuery() {

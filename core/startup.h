@@ -47,7 +47,8 @@ public:
     SetupDialog& setupDialog() { return *m_dialog; }
 
     // The open port was lost: said once, then the set-up dialog comes back so the operator can
-    // reconnect, on the same port or another, as after a fresh start.
+    // reconnect, on the same port or another, as after a fresh start. Both wait until nothing
+    // opened before the loss is still open.
     void connectionLost();
 
 private:
@@ -69,6 +70,7 @@ private:
     ui::Toolkit& m_toolkit;
     platform::Sleeper& m_sleeper;
     std::unique_ptr<SetupDialog> m_dialog;
+    bool m_lossPending = false;  // a lost port's message and dialog wait for open boxes
 };
 
 }  // namespace kcon::core

@@ -122,6 +122,7 @@ ContinuousSend::ContinuousSend(ui::Toolkit& toolkit, core::SharedState& state,
 }
 
 ContinuousSend::~ContinuousSend() {
+    *m_alive = false;
     stopStatistics();
 }
 
@@ -202,7 +203,13 @@ void ContinuousSend::load() {
                               : m_state.standlen == 2 ? m_state.stand192
                                                       : m_state.stand20;
     m_standardBytes = lineReadBytes(standard);
+    m_connection = m_link.connection();
     readUserData();
+    // The port went while a box about the user data was open: there is nothing to send to.
+    if (m_link.hasEnded(m_connection)) {
+        close();
+        return;
+    }
     m_stopFlag = false;
     showSettingsView();
     m_window->showModal();
@@ -263,6 +270,10 @@ void ContinuousSend::Option4_Click() {
 }
 
 void ContinuousSend::Command1_Click() {
+    if (m_link.hasEnded(m_connection)) {
+        close();
+        return;
+    }
     const double interval = std::round(leadingNumber(Combo1->text()));
     if (!(interval >= kMinInterval && interval <= kMaxInterval)) {
         m_toolkit.messageBox(t::kIntervalRefused.arg(Combo1->text()), core::texts::kTitleHint,
@@ -386,13 +397,23 @@ void ContinuousSend::keepToSchedule() {
 void ContinuousSend::stopWith(const QString& message, const QString& title, ui::MessageIcon icon) {
     // Stopped first: no block may go out while the message waits for the operator.
     Timer1->stop();
+    const auto alive = m_alive;
     m_toolkit.messageBox(message, title, icon);
+    // While the message was open the port may have been lost, and the window closed with it
+    // (and this object dropped): that close was the end.
+    if (!*alive || m_link.hasEnded(m_connection)) {
+        return;
+    }
     Timer2->start();
 }
 
 void ContinuousSend::Timer2_Timer() {
     Timer2->stop();
-    m_link.setDtr(true);
+    // DTR is kept while the port is closed and applied at the next opening: the line the
+    // sending ended on gets it back, a lost one leaves the next connection's alone.
+    if (!m_link.hasEnded(m_connection)) {
+        m_link.setDtr(true);
+    }
     close();
 }
 

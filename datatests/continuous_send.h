@@ -10,6 +10,8 @@
 // keeps showing what comes back. Each opening is a new window; `closed` runs when it has closed
 // and may destroy this object.
 
+#include "core/serial_link.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -67,7 +69,8 @@ public:
 
     ui::Window& window() { return *m_window; }
 
-    // The port is gone: no further block, and the window closes as after 停止.
+    // The port is gone: no further block, and the window closes as after 停止 (without
+    // touching DTR, which belongs to the next connection).
     void portLost() { Command3_Click(); }
 
     // Once the window has closed: the final link statistics in a window of their own, when
@@ -142,6 +145,9 @@ private:
     std::unique_ptr<LinkStatistics> m_statistics;
     int m_tapId = 0;  // the receive tap feeding m_statistics; 0 when none
     std::unique_ptr<LinkReport> m_report;
+    core::Connection m_connection;  // the one the window opened on
+    // False once this object is gone: a message box it opened may outlive it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace kcon::datatests

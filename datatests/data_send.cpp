@@ -76,9 +76,10 @@ void DataSend::sendTick(Kind kind) {
         return;
     }
     const QString addressField = m_main.Label11->text();
+    const core::Connection connection = m_link.connection();
     switch (workingMode(m_main.Label31->text())) {
         case WorkingMode::Active:
-            writeEachByte(bytes);
+            writeEachByte(bytes, connection);
             break;
         case WorkingMode::Passive:
             if (bytes.size() > kMaxPassiveDataBytes) {
@@ -89,8 +90,7 @@ void DataSend::sendTick(Kind kind) {
             {
                 const SendQueue::Writing writing(m_queue);
                 m_link.write(passiveWriteHeader(addressField, int(bytes.size())));
-                writeEachByte(bytes);
-                if (m_toolkit.isQuitting()) {
+                if (!writeEachByte(bytes, connection)) {
                     return;
                 }
                 m_link.write(QByteArray(1, kPassiveEnd));
@@ -101,23 +101,25 @@ void DataSend::sendTick(Kind kind) {
                                  ui::MessageIcon::Warning);
             return;
     }
-    if (m_toolkit.isQuitting() || !m_link.isOpen()) {
+    if (m_toolkit.isQuitting() || !m_link.isOpen() || m_link.hasEnded(connection)) {
         return;
     }
     (kind == Kind::Standard ? m_main.Timer4 : m_main.Timer5)->start();
 }
 
-void DataSend::writeEachByte(const QByteArray& bytes) {
+bool DataSend::writeEachByte(const QByteArray& bytes, core::Connection connection) {
     const SendQueue::Writing writing(m_queue);
     for (const char byte : bytes) {
         m_link.write(QByteArray(1, byte));
         // Keeps the window and the receive area live during a long block.
         m_toolkit.processEvents();
-        // Quitting, or the port was lost while the event loop ran.
-        if (m_toolkit.isQuitting() || !m_link.isOpen()) {
-            return;
+        // Quitting, or the port was lost while the event loop ran: the rest of the block
+        // belongs to no line, least of all to one opened since.
+        if (m_toolkit.isQuitting() || !m_link.isOpen() || m_link.hasEnded(connection)) {
+            return false;
         }
     }
+    return true;
 }
 
 void DataSend::displayTick(Kind kind) {

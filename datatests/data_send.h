@@ -18,6 +18,7 @@ class Sleeper;
 namespace kcon::core {
 struct SharedState;
 class SerialLink;
+struct Connection;
 class MainWindow;
 class WorkFiles;
 }  // namespace kcon::core
@@ -42,7 +43,9 @@ private:
     void sendTick(Kind kind);
     void displayTick(Kind kind);
     QString fileName(Kind kind) const;
-    void writeEachByte(const QByteArray& bytes);
+    // One write per byte on `connection`; false when it ended (or the program is ending) before
+    // the last byte.
+    bool writeEachByte(const QByteArray& bytes, core::Connection connection);
 
     core::MainWindow& m_main;
     core::SharedState& m_state;

@@ -34,9 +34,16 @@ void PassiveRequests::pulseDtr() {
 }
 
 bool PassiveRequests::flashCaption() {
+    const core::Connection connection = m_link.connection();
     m_main.Label29->setTextColor(ui::colors::red);
     m_toolkit.processEvents();
+    // The port may have gone while the event loop ran: the request is not written, and its
+    // timer does not start on a line that has ended.
     if (m_toolkit.isQuitting()) {
+        return false;
+    }
+    if (m_link.hasEnded(connection)) {
+        m_main.Label29->setTextColor(ui::colors::black);
         return false;
     }
     m_sleeper.sleep(core::timings::kRequestCaption);

@@ -33,7 +33,7 @@ private:
     void Timer29_Timer();    // "读数据" back
     void pulseDtr();
     // The caption "发送区" red for a moment, so the operator sees a request go out; false when
-    // the console is closing.
+    // the console is closing or the port was lost meanwhile.
     bool flashCaption();
 
     core::MainWindow& m_main;

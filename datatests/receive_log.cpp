@@ -92,10 +92,13 @@ void ReceiveLog::toggle() {
 
 void ReceiveLog::start() {
     const QString stamp = m_toolkit.currentDateTime().toString(kSuggestedNameTimeFormat);
+    const core::Connection connection = m_link.connection();
     const std::optional<QString> path = m_toolkit.saveFileName(
         texts::kReceiveLogPickTitle, QDir(m_files.directory()).absolutePath(),
         texts::kReceiveLogSuggestedName.arg(stamp));
-    if (!path || path->isEmpty()) {
+    // A port lost while the picker was open stops every log, and so this one before it starts:
+    // the lost-port message that follows says why nothing is written.
+    if (!path || path->isEmpty() || m_link.hasEnded(connection)) {
         return;
     }
     const bool continueLine = endsInsideALine(*path);

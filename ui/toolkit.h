@@ -331,6 +331,13 @@ public:
     // changed so far (a dialog it hid is gone) without handling any input or received bytes,
     // then shows the busy cursor over the console's windows; not busy takes the cursor back.
     virtual void setBusy(bool busy) = 0;
+    // Closes every modal window as its cancel button (Esc) would, the topmost first; a window
+    // without a usable one stays. Message boxes, the prompt and the file picker stay for the
+    // operator to answer.
+    virtual void cancelModalWindows() = 0;
+    // Runs `then` from the event loop once no message box, prompt, file picker or modal window
+    // is open: at its next turn when none is. Nothing runs once the program is ending.
+    virtual void whenNothingModal(std::function<void()> then) = 0;
     // Ends the program: the current handler returns and nothing else runs.
     virtual void quit(int exitCode) = 0;
     virtual bool isQuitting() const = 0;

@@ -3,6 +3,8 @@
 #include "ui/qt/qt_toolkit.h"
 #include "tests/qstring_printer.h"
 
+#include "qt_wait.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -334,6 +336,35 @@ TEST_F(QtToolkitTest, WindowManagerCloseOfADialogPressesItsCancelButton) {
     dialog->close();
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(window->isShown());  // the cancel handler decides what happens to the window
+}
+
+// The way back from a lost port: the modal windows go as by their cancel, and what waits for
+// nothing modal comes only once the box a handler had open is answered, after that handler.
+TEST_F(QtToolkitTest, ModalWindowsCancelAndTheWayBackWaitsForTheLastBox) {
+    auto window = makeDialog();
+    ui::Button& cancel = window->content().addButton("Command2", "取消");
+    cancel.onClicked([&] { window->hide(); });
+    window->setCancelButton(cancel);
+    window->showModal();
+    m_toolkit.cancelModalWindows();
+    EXPECT_FALSE(window->isShown());
+
+    std::vector<std::string> order;
+    QTimer::singleShot(0, [&] {  // a handler with a box open
+        m_toolkit.messageBox("模块串口波特率设置成功", "信息提示");
+        order.push_back("handler ends");
+    });
+    QTimer::singleShot(50, [&] {  // the port goes meanwhile
+        m_toolkit.whenNothingModal([&] { order.push_back("way back"); });
+    });
+    QTimer::singleShot(300, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            order.push_back("box answered");
+            box->accept();
+        }
+    });
+    ASSERT_TRUE(kcon::testing::waitFor([&] { return order.size() == 3; }, 5s));
+    EXPECT_EQ(order, (std::vector<std::string>{"box answered", "handler ends", "way back"}));
 }
 
 // The speed list shows all ten items at once; the operator picks by clicking and cannot type

@@ -109,6 +109,9 @@ HeadlessToolkit::HeadlessToolkit(VirtualClock& clock)
     : m_clock(clock), m_baseDateTime(QDate(2011, 9, 20), QTime(9, 5, 0)) {}
 
 HeadlessToolkit::~HeadlessToolkit() {
+    if (m_nothingModalEvent) {
+        m_clock.cancel(*m_nothingModalEvent);
+    }
     for (HeadlessWindow* window : m_windows) {
         window->m_toolkit = nullptr;
     }
@@ -139,6 +142,7 @@ void HeadlessToolkit::messageBox(const QString& text, const QString& title, ui::
         } closer{m_openMessageBoxes};
         hook(record);
     }
+    modalClosed();
 }
 
 std::optional<QString> HeadlessToolkit::inputBox(const QString& prompt, const QString& title,
@@ -159,6 +163,12 @@ std::optional<QString> HeadlessToolkit::inputBox(const QString& prompt, const QS
 std::optional<QString> HeadlessToolkit::saveFileName(const QString& title, const QString& directory,
                                                      const QString& suggestedName) {
     FilePickRecord record{m_clock.now(), title, directory, suggestedName, std::nullopt, false};
+    if (auto hook = m_filePickHook) {
+        ++m_openFilePickers;
+        hook(record);
+        --m_openFilePickers;
+        modalClosed();
+    }
     if (m_filePicks.empty()) {
         m_filePickRecords.push_back(record);
         reportError("unexpected file picker \"" + title.toStdString() +
@@ -623,6 +633,8 @@ bool HeadlessToolkit::isReachable(const std::string& action, HeadlessWindow& win
         why = "the program has quit";
     } else if (m_openMessageBoxes > 0) {
         why = "a message box is open";
+    } else if (m_openFilePickers > 0) {
+        why = "a file picker is open";
     } else if (!window.isShown()) {
         why = "window " + window.name() + " is not shown";
     } else if (!m_modalStack.empty() && m_modalStack.back() != &window) {
@@ -675,11 +687,63 @@ void HeadlessToolkit::windowAppeared(HeadlessWindow& window, bool modal) {
 
 void HeadlessToolkit::windowHidden(HeadlessWindow& window) {
     erase(m_modalStack, &window);
+    modalClosed();
 }
 
 void HeadlessToolkit::windowDestroyed(HeadlessWindow& window) {
     erase(m_windows, &window);
     erase(m_modalStack, &window);
+    modalClosed();
+}
+
+void HeadlessToolkit::cancelModalWindows() {
+    const std::vector<HeadlessWindow*> modal = m_modalStack;
+    for (auto window = modal.rbegin(); window != modal.rend(); ++window) {
+        // A cancel before may have closed or destroyed this one too.
+        if (std::find(m_modalStack.begin(), m_modalStack.end(), *window) == m_modalStack.end()) {
+            continue;
+        }
+        HeadlessButton* cancel = (*window)->cancelButton();
+        if (cancel != nullptr && cancel->isShown() && cancel->isEnabled()) {
+            runHandler(cancel->m_onClicked);
+        }
+    }
+}
+
+bool HeadlessToolkit::isAnythingModalOpen() const {
+    return m_openMessageBoxes > 0 || m_openFilePickers > 0 || !m_modalStack.empty();
+}
+
+std::vector<std::string> HeadlessToolkit::modalWindows() const {
+    std::vector<std::string> names;
+    for (const HeadlessWindow* window : m_modalStack) {
+        names.push_back(window->name());
+    }
+    return names;
+}
+
+void HeadlessToolkit::whenNothingModal(std::function<void()> then) {
+    m_waitingForNothingModal.push_back(std::move(then));
+    modalClosed();
+}
+
+void HeadlessToolkit::modalClosed() {
+    if (m_waitingForNothingModal.empty() || m_nothingModalEvent || isAnythingModalOpen()) {
+        return;
+    }
+    // From the event loop, as the Qt backend does: the handler that closed the last window
+    // runs to its end first.
+    m_nothingModalEvent = m_clock.scheduleAt(m_clock.now(), [this] {
+        m_nothingModalEvent.reset();
+        if (isQuitting() || isAnythingModalOpen()) {
+            return;  // the next close looks again
+        }
+        const auto waiting = std::move(m_waitingForNothingModal);
+        m_waitingForNothingModal.clear();
+        for (const auto& then : waiting) {
+            runHandler(then);
+        }
+    });
 }
 
 void HeadlessToolkit::timerDestroyed(HeadlessTimer& timer) {

@@ -128,6 +128,8 @@ public:
     void beep() override { ++m_beeps; }
     void setClipboardText(const QString& text) override { m_clipboard = text; }
     void processEvents() override { m_clock.runDue(); }
+    void cancelModalWindows() override;
+    void whenNothingModal(std::function<void()> then) override;
     void setBusy(bool busy) override;
     // Records the code, stops every timer and halts the clock: nothing runs any more.
     void quit(int exitCode) override;
@@ -203,6 +205,15 @@ public:
     void setMessageBoxHook(std::function<void(const MessageBoxRecord&)> hook) {
         m_messageBoxHook = std::move(hook);
     }
+    // Runs while each file picker is open, before it takes its scripted answer. Operator
+    // actions are refused meanwhile.
+    void setFilePickHook(std::function<void(const FilePickRecord&)> hook) {
+        m_filePickHook = std::move(hook);
+    }
+    // Whether a message box or file picker (inside its hook) or a modal window is open.
+    bool isAnythingModalOpen() const;
+    // The modal windows shown, the topmost last.
+    std::vector<std::string> modalWindows() const;
     const std::vector<MessageBoxRecord>& messages() const { return m_messages; }
     const std::vector<PromptRecord>& prompts() const { return m_prompts; }
     const std::vector<FilePickRecord>& filePicks() const { return m_filePickRecords; }
@@ -257,6 +268,8 @@ private:
     void windowDestroyed(HeadlessWindow& window);
     void timerCreated(HeadlessTimer& timer) { m_timers.push_back(&timer); }
     void timerDestroyed(HeadlessTimer& timer);
+    // A box, picker or window closed: what waits for nothing modal may run.
+    void modalClosed();
     void menuPoppedUp(HeadlessMenu& menu) { m_popups.push_back(menu.name()); }
 
     VirtualClock& m_clock;
@@ -266,6 +279,10 @@ private:
     std::deque<std::optional<QString>> m_answers;
     std::function<void(const MessageBoxRecord&)> m_messageBoxHook;
     int m_openMessageBoxes = 0;
+    std::function<void(const FilePickRecord&)> m_filePickHook;
+    int m_openFilePickers = 0;
+    std::vector<std::function<void()>> m_waitingForNothingModal;
+    std::optional<VirtualClock::EventId> m_nothingModalEvent;
     std::vector<MessageBoxRecord> m_messages;
     std::vector<PromptRecord> m_prompts;
     std::deque<std::optional<QString>> m_filePicks;

@@ -31,6 +31,10 @@ namespace kcon::qtui {
 
 namespace {
 
+// How often whenNothingModal() looks again while a modal widget is open: soon enough that the
+// next thing shows as the operator closes the last box, rarely enough to cost nothing.
+constexpr std::chrono::milliseconds kModalPoll{25};
+
 // Installed with Debian's fonts-wqy-zenhei; it has the CJK and the Latin glyphs.
 const QString kChineseFamily = QStringLiteral("WenQuanYi Zen Hei");
 
@@ -250,6 +254,49 @@ void QtToolkit::setBusy(bool busy) {
     // and repaint what lay under it. Input and the serial port's notifiers wait.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                     QEventLoop::ExcludeSocketNotifiers);
+}
+
+void QtToolkit::cancelModalWindows() {
+    const auto windows = m_core->windows;
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        // A cancel before may have closed or destroyed this one too.
+        if (std::find(m_core->windows.begin(), m_core->windows.end(), *window) !=
+                m_core->windows.end() &&
+            (*window)->isModal()) {
+            (*window)->cancel();
+        }
+    }
+}
+
+void QtToolkit::whenNothingModal(std::function<void()> then) {
+    m_waitingForNothingModal.push_back(std::move(then));
+    if (!m_modalPoll) {
+        m_modalPoll = std::make_unique<QTimer>();
+        QObject::connect(m_modalPoll.get(), &QTimer::timeout, m_modalPoll.get(),
+                         [this] { runWhenNothingModal(); });
+    }
+    if (!m_modalPoll->isActive()) {
+        // The first look at the next turn of the event loop, after the handler that asked.
+        m_modalPoll->start(0);
+    }
+}
+
+void QtToolkit::runWhenNothingModal() {
+    if (m_core->quitting) {
+        m_modalPoll->stop();
+        m_waitingForNothingModal.clear();
+        return;
+    }
+    if (QApplication::activeModalWidget() != nullptr) {
+        m_modalPoll->setInterval(kModalPoll);
+        return;
+    }
+    m_modalPoll->stop();
+    const auto waiting = std::move(m_waitingForNothingModal);
+    m_waitingForNothingModal.clear();
+    for (const auto& then : waiting) {
+        fire(*m_core, then);
+    }
 }
 
 void QtToolkit::quit(int exitCode) {

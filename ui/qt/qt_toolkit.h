@@ -4,8 +4,11 @@
 
 #include "ui/toolkit.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+class QTimer;
 class QWidget;
 
 namespace kcon::qtui {
@@ -38,6 +41,10 @@ public:
     void setClipboardText(const QString& text) override;
     void processEvents() override;
     void setBusy(bool busy) override;
+    void cancelModalWindows() override;
+    // Looks every kModalPoll until Qt has no modal widget: the console's modal windows, message
+    // boxes, the prompt and the file picker all are one while open.
+    void whenNothingModal(std::function<void()> then) override;
     // Stops every timer, hides every window and leaves every running event loop, nested ones
     // included; from then on no console handler runs. The first exit code stands.
     void quit(int exitCode) override;
@@ -53,8 +60,12 @@ public:
     static QWidget* widgetOf(ui::Window& window);
 
 private:
+    void runWhenNothingModal();
+
     bool m_busy = false;
     std::shared_ptr<ToolkitCore> m_core;
+    std::vector<std::function<void()>> m_waitingForNothingModal;
+    std::unique_ptr<QTimer> m_modalPoll;
 };
 
 }  // namespace kcon::qtui

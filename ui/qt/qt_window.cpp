@@ -359,6 +359,10 @@ void QtWindow::hideForQuit() {
     }
 }
 
+void QtWindow::cancel() {
+    pressIfUsable(m_cancelButton);
+}
+
 bool QtWindow::pressDefaultButton() {
     QPushButton* button = m_defaultButton;
     if (button == nullptr || !button->isVisible() || !button->isEnabled()) {

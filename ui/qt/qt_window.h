@@ -146,6 +146,8 @@ public:
     void backgroundMouse(const QEvent& event);
     // The end of the program: hidden without asking anyone.
     void hideForQuit();
+    // Presses the cancel button (Esc) if it is there, shown and enabled.
+    void cancel();
     // Enter: clicks the default button if it is visible and enabled; false when there is none.
     bool pressDefaultButton();
 
