@@ -79,6 +79,7 @@ public:
     LinkReport& operator=(const LinkReport&) = delete;
 
     ui::Window& window() { return *m_window; }
+    const LinkStatistics& statistics() const { return *m_statistics; }
 
     std::unique_ptr<ui::Timer> Timer1;  // the figures brought up to date until all are known
 

@@ -1,6 +1,7 @@
 // The installed program: `cmake --install` into a scratch prefix lays out what a desktop and the
 // Debian package expect, and the installed kcon runs its demo from there alone.
 
+#include "sim_process.h"
 #include "tests/qstring_printer.h"
 
 #include <QDir>
@@ -102,8 +103,12 @@ TEST(InstalledLayout, PutsTheProgramsTheMenuEntryAndTheIconsWhereDesktopsLook) {
     // Exactly these: a test, a benchmark or a static library installed by mistake shows here.
     QSet<QString> expected = {
         QStringLiteral("bin/kcon"),
+        QStringLiteral("bin/kcon-cli"),
         QStringLiteral("bin/kcon-sim"),
         QStringLiteral("share/applications/kcon.desktop"),
+        QStringLiteral("share/man/man1/kcon.1.gz"),
+        QStringLiteral("share/man/man1/kcon-cli.1.gz"),
+        QStringLiteral("share/man/man1/kcon-sim.1.gz"),
         QStringLiteral("share/icons/hicolor/scalable/apps/kcon.svg"),
     };
     for (const int size : kIconSizes) {
@@ -111,7 +116,7 @@ TEST(InstalledLayout, PutsTheProgramsTheMenuEntryAndTheIconsWhereDesktopsLook) {
     }
     EXPECT_EQ(filesUnder(root), expected);
 
-    for (const char* program : {"bin/kcon", "bin/kcon-sim"}) {
+    for (const char* program : {"bin/kcon", "bin/kcon-cli", "bin/kcon-sim"}) {
         EXPECT_TRUE(QFileInfo(root + QLatin1Char('/') + QLatin1String(program)).isExecutable())
             << program;
     }
@@ -185,6 +190,22 @@ TEST(InstalledLayout, DemoStartsTheSimulatorBesideTheInstalledProgram) {
     EXPECT_TRUE(
         children.contains(QFileInfo(root + QStringLiteral("/bin/kcon-sim")).canonicalFilePath()))
         << children.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(InstalledLayout, InstalledCommandLineReadsASimulatedModule) {
+    const QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString root = prefix.path();
+    ASSERT_TRUE(installInto(root));
+    const kcon::testing::SimProcess sim({});
+    ASSERT_FALSE(sim.path().isEmpty());
+
+    QProcess cli;
+    cli.start(root + QStringLiteral("/bin/kcon-cli"),
+              {QStringLiteral("status"), QStringLiteral("--port"), sim.path()});
+    ASSERT_TRUE(cli.waitForFinished(msecs(kDemoStartTime)));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(cli.readAllStandardOutput().contains("status=模块已经开始工作"));
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+// kcon-cli's command line: a subcommand and its options, every value checked before the port
+// is opened. A value out of range ends the program with exit status 2 and a message that names
+// the value and what is allowed.
+
+#include "core/command_table.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+#include <variant>
+
+namespace kcon::app {
+
+// Exit status of kcon-cli.
+namespace exit_code {
+inline constexpr int kPassed = 0;
+inline constexpr int kCheckFailed = 1;  // the module answered, but a check failed
+inline constexpr int kUsage = 2;        // usage or a bad value
+inline constexpr int kNoModule = 3;     // no module answered (at some step)
+inline constexpr int kPortFailed = 4;   // the port could not be opened
+}  // namespace exit_code
+
+enum class Command { Status, Search, Set, Send, LinkTest, Log };
+
+// How kcon-cli connects: what the operator picks in the set-up dialog.
+struct ConnectOptions {
+    int portNumber = 1;  // as in the set-up dialog's list
+    QString device;      // given instead of a number: it stands for port 1
+    int speed = 1200;
+    bool nineBit = false;
+    // The longest a step waits for the module where the console itself has no timer (the
+    // answer after a set, the speed reply, blocks still on their way back).
+    std::chrono::milliseconds timeout{10000};
+    bool json = false;
+    bool quiet = false;
+};
+
+// What `set` changes, each optional; applied in this order.
+struct SetOptions {
+    std::optional<QString> transmit;  // kHz, six digits, a multiple of 25
+    std::optional<QString> receive;
+    std::optional<int> channel;  // preset channel 1 to 5 of freq.mak
+    QString freqFile = QStringLiteral("freq.mak");
+    std::optional<core::ModuleMode> mode;
+    std::optional<int> address;  // 0 to 255
+    std::optional<core::WorkForm> workForm;
+    std::optional<core::Station> station;
+    std::optional<int> moduleSpeed;  // one of the nine speeds
+    std::optional<core::DataBits> dataBits;
+};
+
+// The data of `send` and `linktest`.
+struct DataOptions {
+    bool userData = false;
+    std::int16_t standlen = 0;  // 0, 1, 2: 20, 48, 192 bytes
+    QString userFile = QStringLiteral("userdata3.mak");
+};
+
+struct LinkTestOptions {
+    std::optional<int> count;  // nullopt: until interrupted
+    int intervalMs = 700;
+    double maxLossPercent = 0;
+    double maxBitErrorRate = 0;
+};
+
+struct LogOptions {
+    std::optional<std::chrono::milliseconds> duration;  // nullopt: until interrupted
+    QString output;                                     // empty: standard output
+};
+
+struct CliRequest {
+    Command command = Command::Status;
+    ConnectOptions connect;
+    SetOptions set;
+    DataOptions data;
+    LinkTestOptions linkTest;
+    LogOptions log;
+};
+
+// The program ends at once: help or version printed (status 0), or a usage error (status 2).
+struct CliExit {
+    int code = exit_code::kPassed;
+    QString text;  // for standard output (status 0) or standard error
+};
+
+// arguments: the whole command line, the program's name first.
+std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments);
+
+}  // namespace kcon::app

@@ -1,0 +1,832 @@
+#include "app/cli_session.h"
+
+#include "app/cli_console.h"
+#include "app/cli_texts.h"
+#include "app/event_pump.h"
+#include "config/frequency_dialogs.h"
+#include "config/preset_channels.h"
+#include "core/command_table.h"
+#include "core/hex_text.h"
+#include "core/main_window.h"
+#include "core/open_port.h"
+#include "core/serial_link.h"
+#include "core/serial_settings.h"
+#include "core/shared_state.h"
+#include "core/startup.h"
+#include "core/status_panel.h"
+#include "core/status_query.h"
+#include "core/texts.h"
+#include "core/timings.h"
+#include "core/work_files.h"
+#include "datatests/continuous_send.h"
+#include "datatests/data_files.h"
+#include "datatests/link_statistics.h"
+#include "datatests/link_statistics_view.h"
+#include "datatests/receive_log.h"
+#include "ui/headless/headless_toolkit.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kcon::app {
+
+namespace {
+
+namespace t = cli_texts;
+using namespace std::chrono_literals;
+using ui::Millis;
+
+const std::string kSetupWindow = "canshuset";
+const std::string kMainWindow = "main";
+const std::string kContinuousWindow = "dataset";
+const std::string kReceiveLogItem = "receiveLog";
+const std::array<std::string, 3> kLengthItems = {"length20", "length48", "length192"};
+
+// The first set-up dialog comes 50 ms after start; this is only a bound.
+constexpr Millis kSetupDialogWait = 1s;
+// A status pass after its presence reply: the first query after 1000 ms, then eight steps of
+// 300 ms; with room for the machine.
+constexpr Millis kStatusPassLength = 4s;
+// The search: 2000 ms before the port opens, then 19 steps of 500 ms.
+constexpr Millis kSearchLength = 12s;
+// A send: the DTR pulse, the send timer, the display timer.
+constexpr Millis kSendLength = 2s;
+// A continuous send ends 50 ms after its last block; this is the room beyond the schedule.
+constexpr Millis kContinuousEndRoom = 2s;
+// A run without an end of its own.
+constexpr Millis kForever = std::chrono::hours(24 * 366);
+
+QString hexFrame(const QByteArray& frame) {
+    return QString::fromLatin1(frame.toHex(' ').toUpper());
+}
+
+QString jsonString(const QString& text) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\') {
+            out += QLatin1Char('\\') + c;
+        } else if (c.unicode() < 0x20) {
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+// A message box's text on one line.
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.simplified();
+}
+
+QString frequencyShown(const QString& digits) {
+    return digits.left(3) + QLatin1Char('.') + digits.mid(3, 3);
+}
+
+// The six digits `Form2` takes from a frequency field of the panel ("433.925").
+QString frequencyDigits(const QString& shown) {
+    return shown.left(3) + shown.mid(4, 3);
+}
+
+QString number(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
+
+}  // namespace
+
+CliSession::CliSession(headless::HeadlessToolkit& toolkit, EventPump& pump,
+                       ConsoleFactory makeConsole, CliOutput output)
+    : m_toolkit(toolkit),
+      m_pump(pump),
+      m_makeConsole(std::move(makeConsole)),
+      m_output(std::move(output)) {}
+
+CliSession::~CliSession() = default;
+
+int CliSession::run(const CliRequest& request) {
+    m_request = request;
+    // What the window would show in a message box goes to standard error, as it happens.
+    m_toolkit.setMessageBoxHook([this](const headless::MessageBoxRecord& box) {
+        if (!m_request.connect.quiet) {
+            fail(t::kConsoleSays.arg(box.title, oneLine(box.text)));
+        }
+    });
+    switch (request.command) {
+        case Command::Status:
+            return status();
+        case Command::Search:
+            return search();
+        case Command::Set:
+            return set();
+        case Command::Send:
+            return send();
+        case Command::LinkTest:
+            return linkTest();
+        case Command::Log:
+            return log();
+    }
+    return exit_code::kUsage;
+}
+
+// --- connecting ---
+
+bool CliSession::setupShown() const {
+    const auto* dialog = m_toolkit.window(kSetupWindow);
+    return dialog != nullptr && dialog->isShown();
+}
+
+bool CliSession::moduleWorking() const {
+    return m_console->mainWindow().Label27->text() == core::texts::kModuleWorking;
+}
+
+bool CliSession::portLost() const {
+    return m_console->portLost();
+}
+
+QString CliSession::device() const {
+    return m_console->link().deviceFor(m_console->link().commPort());
+}
+
+QString CliSession::panelValue(const char* key) const {
+    return core::statusPanel(m_console->mainWindow()).value(key);
+}
+
+void CliSession::fail(const QString& message) {
+    m_output.err(QStringLiteral("kcon-cli: ") + message);
+}
+
+std::optional<int> CliSession::startConsole() {
+    // One console at a time holds the port.
+    m_console.reset();
+    m_console = m_makeConsole();
+    QString failure;
+    if (!m_console->start(failure)) {
+        fail(oneLine(failure));
+        return exit_code::kCheckFailed;
+    }
+    if (!waitForSetupDialog()) {
+        return exit_code::kCheckFailed;
+    }
+    if (!pickPortNumber(m_request.connect.portNumber)) {
+        fail(t::kInvalidPort.arg(QString::number(m_request.connect.portNumber), device()));
+        return exit_code::kPortFailed;
+    }
+    return std::nullopt;
+}
+
+// The set-up dialog's items name the device beside the number ("1  ttyUSB0  CP2102 ..."): the
+// item is found by its number, as the dialog reads it.
+bool CliSession::pickPortNumber(int number) {
+    const ui::ComboBox* ports = m_toolkit.comboBox(kSetupWindow, "Combo3");
+    for (int row = 0; ports != nullptr && row < ports->count(); ++row) {
+        if (core::portNumberFromAnswer(ports->itemText(row)) == number) {
+            return m_toolkit.pickRow(kSetupWindow, "Combo3", row);
+        }
+    }
+    return false;
+}
+
+bool CliSession::waitForSetupDialog() {
+    if (!m_pump.runUntil([this] { return setupShown(); }, kSetupDialogWait)) {
+        fail(QStringLiteral("the set-up dialog did not come"));
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> CliSession::connect(int speed, bool nineBit) {
+    if (auto failed = startConsole()) {
+        return failed;
+    }
+    m_toolkit.pick(kSetupWindow, "Combo2", QString::number(speed));
+    m_toolkit.pick(kSetupWindow, "Combo4",
+                   nineBit ? core::texts::kChoiceMark : core::texts::kChoiceNone);
+    // A port that does not open is not tried under another number: the prompt is cancelled,
+    // as an operator who has no other port would.
+    m_toolkit.answerNextInput(std::nullopt);
+    m_toolkit.click(kSetupWindow, "Command1");
+    if (!m_console->link().isOpen()) {
+        return openFailure();
+    }
+    m_pump.runUntil([this] { return moduleWorking() || setupShown() || portLost(); },
+                    core::timings::kPresenceWait + m_request.connect.timeout);
+    if (portLost()) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
+    }
+    if (!moduleWorking()) {
+        fail(t::kNoModule.arg(device(), m_console->state().comset, hexFrame(core::presenceQuery()))
+                 .arg(core::timings::kPresenceWait.count()));
+        return exit_code::kNoModule;
+    }
+    return awaitStatusPass(QString());
+}
+
+std::optional<int> CliSession::openFailure() {
+    const core::SerialLink& link = m_console->link();
+    const QString number = QString::number(link.commPort());
+    switch (link.lastOpenError()) {
+        case core::LinkError::InvalidPort:
+            fail(t::kInvalidPort.arg(number, device()));
+            break;
+        case core::LinkError::PortInUse:
+            fail(t::kPortInUse.arg(number, device()));
+            break;
+        case core::LinkError::AccessDenied:
+            fail(t::kAccessDenied.arg(device()));
+            break;
+        case core::LinkError::None:
+        case core::LinkError::BadSettings:
+        case core::LinkError::Other:
+            fail(t::kOpenFailed.arg(device()));
+            break;
+    }
+    return exit_code::kPortFailed;
+}
+
+std::optional<int> CliSession::awaitStatusPass(const QString& after) {
+    const core::StatusQuery& chain = m_console->statusQuery();
+    bool started = chain.query_step != 0;
+    const bool ended = m_pump.runUntil(
+        [&] {
+            started = started || chain.query_step != 0;
+            return (started && chain.query_step == 0) || portLost();
+        },
+        core::timings::kRequery + kStatusPassLength + m_request.connect.timeout);
+    if (portLost()) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
+    }
+    if (!started) {
+        fail(t::kNoAnswerAfter.arg(hexFrame(core::presenceQuery()), after));
+        return exit_code::kNoModule;
+    }
+    if (!ended) {
+        fail(t::kStoppedAnswering.arg(QStringLiteral("status pass"), QString()));
+        return exit_code::kNoModule;
+    }
+    if (const auto missing = missingAnswer()) {
+        fail(t::kStoppedAnswering.arg(missing->first, hexFrame(missing->second)));
+        return exit_code::kNoModule;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<QString, QByteArray>> CliSession::missingAnswer() const {
+    const core::StatusPanel panel = core::statusPanel(m_console->mainWindow());
+    struct Step {
+        const char* key;
+        const QString& query;
+        QByteArray frame;
+        bool asked;
+    };
+    const Step steps[] = {
+        {"tx_frequency", t::kFrequencyQuery, core::frequencyQuery(), true},
+        {"mode", t::kModeQuery, core::modeQuery(), true},
+        {"address", t::kAddressQuery, core::addressQuery(),
+         panel.value("mode") == core::texts::kModePassive},
+        {"version", t::kVersionQuery, core::versionQuery(), true},
+        {"data_bits", t::kDataBitsQuery, core::dataBitsQuery(), true},
+        {"work_form", t::kWorkFormQuery, core::workFormQuery(), true},
+        {"station", t::kStationQuery, core::stationQuery(),
+         panel.value("work_form") == core::texts::kFormPowerSaving},
+    };
+    for (const Step& step : steps) {
+        if (step.asked && !core::isReported(panel.value(step.key))) {
+            return std::pair{step.query, step.frame};
+        }
+    }
+    return std::nullopt;
+}
+
+// --- output ---
+
+void CliSession::printPairs(const Pairs& pairs) {
+    if (m_request.connect.json) {
+        QStringList members;
+        for (const auto& [key, value] : pairs) {
+            members << jsonString(key) + QStringLiteral(": ") + jsonString(value);
+        }
+        m_output.out(QStringLiteral("{") + members.join(QStringLiteral(", ")) +
+                     QStringLiteral("}"));
+        return;
+    }
+    for (const auto& [key, value] : pairs) {
+        m_output.out(key + QLatin1Char('=') + value);
+    }
+}
+
+void CliSession::printPanel() {
+    Pairs pairs;
+    for (const auto& field : core::statusPanel(m_console->mainWindow()).fields) {
+        pairs.emplace_back(QString::fromLatin1(field.key), field.value);
+    }
+    printPairs(pairs);
+}
+
+// --- status and search ---
+
+int CliSession::status() {
+    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
+        return *failed;
+    }
+    printPanel();
+    return exit_code::kPassed;
+}
+
+int CliSession::search() {
+    if (const auto failed = startConsole()) {
+        return *failed;
+    }
+    m_toolkit.click(kSetupWindow, "Command3");
+    if (!m_console->link().isOpen()) {
+        return *openFailure();
+    }
+    m_pump.runUntil([this] { return moduleWorking() || setupShown() || portLost(); },
+                    kSearchLength);
+    if (!moduleWorking()) {
+        fail(portLost() ? t::kPortLost.arg(device()) : t::kNotFound.arg(device()));
+        return exit_code::kNoModule;
+    }
+    const core::SharedState& state = m_console->state();
+    const bool nineBit = state.portjiou == core::texts::kChoiceMark;
+    const QString found = m_console->link().settings();
+    // The presence reply has started the status pass, as in the window; it ends with DTR
+    // released.
+    const auto failed = awaitStatusPass(QString());
+    printPairs({{QStringLiteral("speed"), state.comrate},
+                {QStringLiteral("data_bits_mode"),
+                 nineBit ? QStringLiteral("nine-bit") : QStringLiteral("eight-bit")},
+                {QStringLiteral("settings"), found}});
+    return failed.value_or(exit_code::kPassed);
+}
+
+// --- set ---
+
+int CliSession::set() {
+    const SetOptions& set = m_request.set;
+    if (set.channel) {
+        QFile file(set.freqFile);
+        if (!QFileInfo(set.freqFile).isFile()) {
+            fail(t::kFreqFileFailed.arg(set.freqFile, t::kFileMissing));
+            return exit_code::kUsage;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(t::kFreqFileFailed.arg(set.freqFile, file.errorString()));
+            return exit_code::kUsage;
+        }
+        switch (config::checkChannelRecord(file.read(core::kMaxFileBytes), *set.channel)) {
+            case config::RecordCheck::Ok:
+                break;
+            case config::RecordCheck::Short:
+                fail(t::kFreqFileShort.arg(set.freqFile).arg(*set.channel));
+                return exit_code::kUsage;
+            case config::RecordCheck::NotDecimal:
+                fail(t::kFreqFileNotDecimal.arg(set.freqFile).arg(*set.channel));
+                return exit_code::kUsage;
+        }
+    }
+    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
+        return *failed;
+    }
+    std::vector<Check> checks;
+    QStringList done;
+    if (const auto failed = applySets(set, checks, done)) {
+        fail(done.isEmpty() ? t::kNothingDone : t::kDoneSoFar.arg(done.join(QStringLiteral(", "))));
+        return *failed;
+    }
+    return reportChecks(checks);
+}
+
+std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Check>& checks,
+                                         QStringList& done) {
+    core::ModuleCommands& commands = m_console->commands();
+    // Each set as its dialog's OK or its menu item sends it, then the re-read that follows it
+    // in the window.
+    const auto reread = [&](const QString& what) -> std::optional<int> {
+        if (auto failed = awaitStatusPass(what)) {
+            return failed;
+        }
+        done << what;
+        return std::nullopt;
+    };
+    if (set.transmit || set.receive || set.channel) {
+        if (auto failed = setFrequencies(set, checks)) {
+            return failed;
+        }
+        if (auto failed = reread(QStringLiteral("the frequency set"))) {
+            return failed;
+        }
+    }
+    if (set.mode) {
+        const bool passive = *set.mode == core::ModuleMode::Passive;
+        commands.sendModeSet(*set.mode);
+        checks.push_back({QStringLiteral("mode"),
+                          passive ? core::texts::kModePassive : core::texts::kModeActive,
+                          {}});
+        if (auto failed = reread(QStringLiteral("the mode set"))) {
+            return failed;
+        }
+    }
+    if (set.address) {
+        // The menu item is there only while the module reports passive mode.
+        const QString mode = panelValue("mode");
+        if (mode != core::texts::kModePassive) {
+            fail(t::kAddressNeedsPassive.arg(mode));
+            return exit_code::kCheckFailed;
+        }
+        const core::AddressCharacters address = core::addressCharacters(*set.address);
+        commands.sendAddressSet(address);
+        m_console->mainWindow().Timer25->start();
+        QByteArray characters;
+        characters.append(static_cast<char>(address.high)).append(static_cast<char>(address.low));
+        checks.push_back({QStringLiteral("address"), core::toHexColon(characters), {}});
+        if (auto failed = reread(QStringLiteral("the address set"))) {
+            return failed;
+        }
+    }
+    if (set.workForm) {
+        const bool saving = *set.workForm == core::WorkForm::PowerSaving;
+        commands.sendWorkFormSet(*set.workForm);
+        checks.push_back({QStringLiteral("work_form"),
+                          saving ? core::texts::kFormPowerSaving : core::texts::kFormNormal,
+                          {}});
+        if (auto failed = reread(QStringLiteral("the work-form set"))) {
+            return failed;
+        }
+    }
+    if (set.station) {
+        const bool slave = *set.station == core::Station::Slave;
+        commands.sendStationSet(*set.station);
+        checks.push_back({QStringLiteral("station"),
+                          slave ? core::texts::kStationSlave : core::texts::kStationMaster,
+                          {}});
+        if (auto failed = reread(QStringLiteral("the station set"))) {
+            return failed;
+        }
+    }
+    if (set.moduleSpeed) {
+        if (auto failed = setModuleSpeed(*set.moduleSpeed, checks)) {
+            return failed;
+        }
+        done << QStringLiteral("the speed set");
+    }
+    // After every set, the panel is read once more and every value checked against it.
+    m_console->statusQuery().startRequery();
+    if (auto failed = awaitStatusPass(QStringLiteral("the sets"))) {
+        return failed;
+    }
+    const core::StatusPanel panel = core::statusPanel(m_console->mainWindow());
+    for (Check& check : checks) {
+        if (!check.reported) {
+            check.reported = panel.value(check.key.toLatin1().constData());
+        }
+    }
+    if (set.dataBits) {
+        if (auto failed = setDataBits(*set.dataBits, checks)) {
+            return failed;
+        }
+        done << QStringLiteral("the data-bits set");
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CliSession::setFrequencies(const SetOptions& set, std::vector<Check>& checks) {
+    core::ModuleCommands& commands = m_console->commands();
+    QString transmit;
+    QString receive;
+    if (set.channel) {
+        QFile file(set.freqFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(t::kFreqFileFailed.arg(set.freqFile, file.errorString()));
+            return exit_code::kUsage;
+        }
+        const QByteArray bytes = file.read(core::kMaxFileBytes);
+        const auto fields = config::channelFields(bytes, *set.channel);
+        const auto digits = config::channelDigits(config::freqText(bytes), *set.channel);
+        if (!fields || !digits) {
+            fail(t::kFreqFileShort.arg(set.freqFile).arg(*set.channel));
+            return exit_code::kUsage;
+        }
+        commands.sendFrequencySet(fields->first, fields->second);
+        transmit = digits->transmit;
+        receive = digits->receive;
+    } else {
+        // As `Form2`: what is not given stays as the panel shows it.
+        transmit = set.transmit.value_or(frequencyDigits(panelValue("tx_frequency")));
+        receive = set.receive.value_or(frequencyDigits(panelValue("rx_frequency")));
+        commands.sendFrequencySet(core::frequencyField(transmit), core::frequencyField(receive));
+    }
+    checks.push_back({QStringLiteral("tx_frequency"), frequencyShown(transmit), {}});
+    checks.push_back({QStringLiteral("rx_frequency"), frequencyShown(receive), {}});
+    return std::nullopt;
+}
+
+std::optional<int> CliSession::setModuleSpeed(int speed, std::vector<Check>& checks) {
+    const core::SharedState& state = m_console->state();
+    const QString before = m_console->link().settings();
+    const std::uint8_t code = *core::baudCodeForSpeed(speed);
+    m_console->commands().sendBaudSet(code);
+    // The module answers at its old speed; the reply parser shows the new one, clears the flag
+    // and moves the port to it.
+    m_pump.runUntil([&] { return !state.reply_flag || portLost(); }, m_request.connect.timeout);
+    if (state.reply_flag || portLost()) {
+        fail(t::kNoSpeedReply.arg(hexFrame(core::baudSet(code)))
+                 .arg(m_request.connect.timeout.count())
+                 .arg(before));
+        return exit_code::kNoModule;
+    }
+    checks.push_back({QStringLiteral("speed"),
+                      QString::number(speed) + core::texts::kModuleSpeedUnit,
+                      m_console->mainWindow().Label15->text()});
+    return std::nullopt;
+}
+
+std::optional<int> CliSession::setDataBits(core::DataBits bits, std::vector<Check>& checks) {
+    const bool nineBit = bits == core::DataBits::Nine;
+    const int speed = m_console->link().settings().section(QLatin1Char(','), 0, 0).toInt();
+    m_console->commands().sendDataBitsSet(bits);
+    // Here the window says "您已经改变的串口的通信格式，请重新启动本软件" and ends: the console
+    // starts afresh and connects in the new format.
+    m_console->link().close();
+    m_console.reset();
+    if (auto failed = connect(speed, nineBit)) {
+        return failed;
+    }
+    checks.push_back({QStringLiteral("data_bits"),
+                      nineBit ? core::texts::kDataBitsNine : core::texts::kDataBitsEight,
+                      panelValue("data_bits")});
+    return std::nullopt;
+}
+
+int CliSession::reportChecks(const std::vector<Check>& checks) {
+    const core::StatusPanel panel = core::statusPanel(m_console->mainWindow());
+    bool passed = true;
+    for (const Check& check : checks) {
+        if (!check.passed()) {
+            passed = false;
+            QString message =
+                t::kVerifyFailed.arg(check.key, check.expected, check.reported.value_or(QString()));
+            if (check.key == QStringLiteral("station")) {
+                message += QLatin1Char(' ') + t::kStationOnlyPowerSaving;
+            }
+            fail(message);
+        }
+    }
+    if (m_request.connect.json) {
+        QStringList members;
+        for (const auto& field : panel.fields) {
+            members << jsonString(QString::fromLatin1(field.key)) + QStringLiteral(": ") +
+                           jsonString(field.value);
+        }
+        QStringList verified;
+        for (const Check& check : checks) {
+            verified << jsonString(check.key) +
+                            QStringLiteral(": {\"expected\": %1, \"reported\": %2, \"ok\": %3}")
+                                .arg(jsonString(check.expected),
+                                     jsonString(check.reported.value_or(QString())),
+                                     check.passed() ? QStringLiteral("true")
+                                                    : QStringLiteral("false"));
+        }
+        members << QStringLiteral("\"verified\": {") + verified.join(QStringLiteral(", ")) +
+                       QLatin1Char('}');
+        m_output.out(QLatin1Char('{') + members.join(QStringLiteral(", ")) + QLatin1Char('}'));
+    } else {
+        printPanel();
+        for (const Check& check : checks) {
+            m_output.out(QStringLiteral("verified.%1=%2")
+                             .arg(check.key, check.passed() ? QStringLiteral("ok")
+                                                            : QStringLiteral("failed")));
+        }
+    }
+    return passed ? exit_code::kPassed : exit_code::kCheckFailed;
+}
+
+// --- send and linktest ---
+
+std::optional<int> CliSession::checkUserFile(const DataOptions& data) {
+    if (data.userData && !QFileInfo(data.userFile).isFile()) {
+        fail(t::kUserFileFailed.arg(data.userFile, t::kFileMissing));
+        return exit_code::kUsage;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CliSession::useUserData(const DataOptions& data) {
+    if (!data.userData) {
+        // The continuous-send window creates the default user data, with a message, when there
+        // is none; with standard data that message would only puzzle a script's reader.
+        m_console->files().writeLine(
+            datatests::kUserDataFile,
+            QByteArray(datatests::kDefaultUserData.data(), datatests::kDefaultUserData.size()));
+        return std::nullopt;
+    }
+    // The console sends what its own userdata3.mak holds, read by its own rules.
+    const QString target = m_console->files().path(datatests::kUserDataFile);
+    QFile::remove(target);
+    QFile source(data.userFile);
+    if (!source.copy(target)) {
+        fail(t::kUserFileFailed.arg(data.userFile, source.errorString()));
+        return exit_code::kUsage;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CliSession::refusal(std::size_t messagesBefore) {
+    const auto& messages = m_toolkit.messages();
+    if (messages.size() <= messagesBefore) {
+        return std::nullopt;
+    }
+    fail(t::kConsoleRefused.arg(oneLine(messages.back().text)));
+    return exit_code::kCheckFailed;
+}
+
+int CliSession::send() {
+    const DataOptions& data = m_request.data;
+    if (const auto bad = checkUserFile(data)) {
+        return *bad;
+    }
+    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
+        return *failed;
+    }
+    if (const auto failed = useUserData(data)) {
+        return *failed;
+    }
+    m_toolkit.trigger(kLengthItems[static_cast<std::size_t>(data.standlen)]);
+    core::MainWindow& main = m_console->mainWindow();
+    ui::Timer& sendTimer = data.userData ? *main.Timer11 : *main.Timer10;
+    ui::Timer& displayTimer = data.userData ? *main.Timer5 : *main.Timer4;
+    const std::size_t before = m_toolkit.messages().size();
+    m_toolkit.click(kMainWindow, data.userData ? "Command15" : "Command14");
+    m_pump.runUntil(
+        [&] { return (!sendTimer.isActive() && !displayTimer.isActive()) || portLost(); },
+        kSendLength);
+    if (portLost()) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
+    }
+    if (const auto refused = refusal(before)) {
+        return *refused;
+    }
+    printPairs({{QStringLiteral("mode"), panelValue("mode")},
+                {QStringLiteral("sent"), main.Text4->text()}});
+    return exit_code::kPassed;
+}
+
+int CliSession::linkTest() {
+    const DataOptions& data = m_request.data;
+    const LinkTestOptions& test = m_request.linkTest;
+    if (const auto bad = checkUserFile(data)) {
+        return *bad;
+    }
+    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
+        return *failed;
+    }
+    if (const auto failed = useUserData(data)) {
+        return *failed;
+    }
+    m_toolkit.trigger(kLengthItems[static_cast<std::size_t>(data.standlen)]);
+    const std::size_t before = m_toolkit.messages().size();
+    m_toolkit.click(kMainWindow, "Command13");
+    datatests::ContinuousSend* window = m_console->continuousSend();
+    if (window == nullptr) {
+        return refusal(before).value_or(exit_code::kCheckFailed);
+    }
+    // The settings view, as the operator fills it in.
+    if (data.userData) {
+        m_toolkit.click(kContinuousWindow, "Option2");
+    }
+    if (test.count) {
+        m_toolkit.click(kContinuousWindow, "Option5");
+        window->Text3->setText(QString::number(*test.count));
+    }
+    window->Combo1->setText(QString::number(test.intervalMs));
+    m_toolkit.click(kContinuousWindow, "Command1");
+    if (!window->progressPanel->isVisible()) {
+        const int refused = refusal(before).value_or(exit_code::kCheckFailed);
+        m_toolkit.click(kContinuousWindow, "Command2");
+        return refused;
+    }
+
+    QString sentCount;
+    const auto open = [&] {
+        datatests::ContinuousSend* current = m_console->continuousSend();
+        if (current != nullptr) {
+            sentCount = current->Label9->text();
+        }
+        return current != nullptr;
+    };
+    const Millis schedule =
+        test.count ? Millis(*test.count) * test.intervalMs + kContinuousEndRoom : kForever;
+    m_pump.runUntil([&] { return !open() || m_pump.interrupted() || portLost(); }, schedule);
+    if (open()) {
+        // Ctrl+C is 停止: no further block, DTR asserted as the window closes.
+        m_toolkit.click(kContinuousWindow, "Command3");
+        m_pump.runUntil([&] { return !open() || portLost(); }, kContinuousEndRoom);
+    }
+    datatests::LinkReport* report = m_console->linkReport();
+    if (report != nullptr && !m_pump.interrupted()) {
+        // Blocks still on their way come back, or time out, before the figures are final.
+        m_pump.runUntil(
+            [&] {
+                return report->statistics().figures().outstanding == 0 || m_pump.interrupted() ||
+                       portLost();
+            },
+            report->statistics().timeout() + kContinuousEndRoom);
+    }
+
+    datatests::LinkFigures figures;
+    if (report != nullptr) {
+        figures = report->statistics().figures();
+    } else {
+        figures.sent = sentCount.toLongLong();
+    }
+    const auto loss = figures.lossRate();
+    const auto ber = figures.bitErrorRate();
+    const auto millis = [](const std::optional<Millis>& value) {
+        return value ? QString::number(value->count()) : QString();
+    };
+    QStringList reasons;
+    if (figures.bytesBack == 0) {
+        reasons << t::kNothingBack;
+    }
+    if (loss && *loss * 100 > test.maxLossPercent) {
+        reasons << t::kLossAbove.arg(number(*loss * 100, 2), number(test.maxLossPercent, 2));
+    }
+    if (ber && *ber > test.maxBitErrorRate) {
+        reasons << t::kBerAbove.arg(QString::number(*ber, 'g', 3),
+                                    QString::number(test.maxBitErrorRate, 'g', 3));
+    }
+    const bool passed = reasons.isEmpty() && !portLost();
+    printPairs({
+        {QStringLiteral("sent"), QString::number(figures.sent)},
+        {QStringLiteral("intact"), QString::number(figures.intact)},
+        {QStringLiteral("damaged"), QString::number(figures.damaged)},
+        {QStringLiteral("lost"), QString::number(figures.lost)},
+        {QStringLiteral("outstanding"), QString::number(figures.outstanding)},
+        {QStringLiteral("unmatched"), QString::number(figures.unmatched)},
+        {QStringLiteral("bit_errors"), QString::number(figures.bitErrors)},
+        {QStringLiteral("bits_compared"), QString::number(figures.bitsCompared)},
+        {QStringLiteral("loss_percent"), loss ? number(*loss * 100, 2) : QString()},
+        {QStringLiteral("ber"), ber ? QString::number(*ber, 'g', 3) : QString()},
+        {QStringLiteral("rtt_last_ms"), millis(figures.rttLast)},
+        {QStringLiteral("rtt_median_ms"), millis(figures.rttMedian)},
+        {QStringLiteral("rtt_p99_ms"), millis(figures.rttP99)},
+        {QStringLiteral("result"), passed ? QStringLiteral("passed") : QStringLiteral("failed")},
+    });
+    if (portLost()) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
+    }
+    for (const QString& reason : reasons) {
+        fail(reason);
+    }
+    return passed ? exit_code::kPassed : exit_code::kCheckFailed;
+}
+
+// --- log ---
+
+int CliSession::log() {
+    const LogOptions& options = m_request.log;
+    const QString path = options.output.isEmpty() ? QStringLiteral("/dev/stdout")
+                                                  : QFileInfo(options.output).absoluteFilePath();
+    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
+        return *failed;
+    }
+    datatests::ReceiveLog& receiveLog = m_console->receiveLog();
+    const std::size_t before = m_toolkit.messages().size();
+    m_toolkit.answerNextFilePick(path);
+    m_toolkit.trigger(kReceiveLogItem);
+    if (!receiveLog.isLogging()) {
+        return refusal(before).value_or(exit_code::kCheckFailed);
+    }
+    m_pump.runUntil([&] { return m_pump.interrupted() || portLost() || !receiveLog.isLogging(); },
+                    options.duration.value_or(kForever));
+    const bool stoppedByItself = !receiveLog.isLogging();
+    if (receiveLog.isLogging()) {
+        // Writes what has come in and closes the file.
+        m_toolkit.trigger(kReceiveLogItem);
+    }
+    if (portLost()) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
+    }
+    if (stoppedByItself) {
+        // A failed write is reported by the log a moment later.
+        m_pump.runUntil([&] { return m_toolkit.messages().size() > before; },
+                        m_request.connect.timeout);
+    }
+    if (const auto failed = refusal(before)) {
+        return *failed;
+    }
+    return exit_code::kPassed;
+}
+
+}  // namespace kcon::app

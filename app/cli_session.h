@@ -1,0 +1,111 @@
+#pragma once
+
+// kcon-cli's commands: each works the console's logic (app/cli_console.h) as an operator works
+// the window, and waits on an EventPump for what the window would show. The same code runs in
+// the program on real time and in tests on virtual time.
+
+#include "app/cli_options.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kcon::headless {
+class HeadlessToolkit;
+}
+
+namespace kcon::app {
+
+class CliConsole;
+class EventPump;
+
+struct CliOutput {
+    std::function<void(const QString&)> out;  // results, one line at a time
+    std::function<void(const QString&)> err;  // messages
+};
+
+class CliSession {
+public:
+    // Builds a fresh console on the toolkit: one at start, another when the module's serial
+    // frame format changed and the console has to start again.
+    using ConsoleFactory = std::function<std::unique_ptr<CliConsole>()>;
+
+    CliSession(headless::HeadlessToolkit& toolkit, EventPump& pump, ConsoleFactory makeConsole,
+               CliOutput output);
+    ~CliSession();
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    // Runs the command; the exit status.
+    int run(const CliRequest& request);
+
+    // The console of the last connection; null before the first.
+    CliConsole* console() { return m_console.get(); }
+
+private:
+    using Pairs = std::vector<std::pair<QString, QString>>;
+    // A value a set asked for, and what the module reported after it.
+    struct Check {
+        QString key;
+        QString expected;
+        std::optional<QString> reported;  // nullopt: not read back yet
+        bool passed() const { return reported && *reported == expected; }
+    };
+
+    int status();
+    int search();
+    int set();
+    int send();
+    int linkTest();
+    int log();
+
+    // Start-up as the window: the set-up dialog answered with the port, speed and data-bit
+    // mode, the presence query, the status pass. nullopt once the pass has ended with every
+    // answer in; otherwise the exit status, said why.
+    std::optional<int> connect(int speed, bool nineBit);
+    bool pickPortNumber(int number);
+    std::optional<int> startConsole();
+    bool waitForSetupDialog();
+    std::optional<int> openFailure();
+    // Waits for a status pass that a presence query has started or is about to start.
+    std::optional<int> awaitStatusPass(const QString& after);
+    // The first query of the pass whose answer is missing from the panel.
+    std::optional<std::pair<QString, QByteArray>> missingAnswer() const;
+
+    std::optional<int> applySets(const SetOptions& set, std::vector<Check>& checks,
+                                 QStringList& done);
+    std::optional<int> setFrequencies(const SetOptions& set, std::vector<Check>& checks);
+    std::optional<int> setModuleSpeed(int speed, std::vector<Check>& checks);
+    std::optional<int> setDataBits(core::DataBits bits, std::vector<Check>& checks);
+    int reportChecks(const std::vector<Check>& checks);
+
+    // Before connecting: the user data file is there (exit status 2 otherwise).
+    std::optional<int> checkUserFile(const DataOptions& data);
+    // The user data file becomes the console's userdata3.mak.
+    std::optional<int> useUserData(const DataOptions& data);
+    // The console said why it did not do what it was asked, in a message box since
+    // messagesBefore: said again, with exit status 1.
+    std::optional<int> refusal(std::size_t messagesBefore);
+
+    bool setupShown() const;
+    bool moduleWorking() const;
+    bool portLost() const;
+    QString device() const;
+    QString panelValue(const char* key) const;
+    void printPanel();
+    void printPairs(const Pairs& pairs);
+    void fail(const QString& message);
+
+    headless::HeadlessToolkit& m_toolkit;
+    EventPump& m_pump;
+    ConsoleFactory m_makeConsole;
+    CliOutput m_output;
+    CliRequest m_request;
+    std::unique_ptr<CliConsole> m_console;
+};
+
+}  // namespace kcon::app

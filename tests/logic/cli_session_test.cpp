@@ -1,0 +1,403 @@
+// kcon-cli's commands on the headless backend: the console's logic worked from the command
+// line, a module model answering on the fake port, virtual time.
+
+#include "console_fixture.h"
+
+#include "app/cli_console.h"
+#include "app/cli_options.h"
+#include "app/cli_session.h"
+#include "app/event_pump.h"
+#include "core/texts.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+
+#include <variant>
+
+namespace kcon::testing {
+namespace {
+
+using ::testing::HasSubstr;
+namespace texts = core::texts;
+
+sim::ModuleState moduleAt(int speedCode) {
+    sim::ModuleState state;
+    state.speedCode = speedCode;
+    return state;
+}
+
+constexpr int kCode1200 = 3;
+constexpr int kCode4800 = 5;
+constexpr int kCode9600 = 6;
+
+// Each write the console made since its port first opened: time, DTR and bytes, as one line.
+QStringList writeLines(const headless::FakeSerialPort& port) {
+    QStringList lines;
+    const auto start = port.openAttempts().front().time;
+    for (const auto& write : port.writes()) {
+        lines << QStringLiteral("%1 ms, DTR %2: %3")
+                     .arg((write.time - start).count())
+                     .arg(write.dtr)
+                     .arg(QString::fromLatin1(write.bytes.toHex(' ').toUpper()));
+    }
+    return lines;
+}
+
+QStringList pauseLines(const headless::VirtualSleeper& sleeper, std::chrono::milliseconds start) {
+    QStringList lines;
+    for (const auto& pause : sleeper.pauses()) {
+        lines << QStringLiteral("%1 ms for %2 ms")
+                     .arg((pause.start - start).count())
+                     .arg(pause.duration.count());
+    }
+    return lines;
+}
+
+// The command line's program on the headless backend. A port that does not open ends the
+// program (the toolkit quits), so a test that meets one needs a bench of its own for more.
+struct CliBench {
+    CliBench() {
+        toolkit.onError([](const std::string& error) { ADD_FAILURE() << error; });
+    }
+
+    // A module on port 1 answering each frame 20 ms after it was written; with echo, data
+    // comes back 100 ms after it was written, as from a far station looping it.
+    void attachModule(sim::ModuleState initial = moduleAt(kCode1200), bool echo = false) {
+        module = std::make_unique<sim::ModuleModel>(initial);
+        module->setEchoData(echo);
+        port.setResponder([this](const headless::FakeSerialPort::Write& write) {
+            if (silentAfter && framesAnswered >= *silentAfter) {
+                return;
+            }
+            ++framesAnswered;
+            module->setLineSettings(simSettings(write.settings));
+            QByteArray echoed;
+            const QByteArray reply = module->feed(write.bytes, echoed);
+            if (!reply.isEmpty()) {
+                port.injectAt(20ms, reply);
+            }
+            if (!echoed.isEmpty()) {
+                port.injectAt(100ms, echoed);
+            }
+        });
+    }
+
+    int run(const QStringList& arguments) {
+        const auto parsed =
+            app::parseCliArguments(QStringList{QStringLiteral("kcon-cli")} + arguments);
+        if (const auto* exit = std::get_if<app::CliExit>(&parsed)) {
+            err << exit->text;
+            return exit->code;
+        }
+        return session.run(std::get<app::CliRequest>(parsed));
+    }
+
+    // The value printed under a key; empty when there is no such line.
+    QString printed(const QString& key) const {
+        for (const QString& line : out) {
+            if (line.startsWith(key + QLatin1Char('='))) {
+                return line.mid(key.size() + 1);
+            }
+        }
+        return {};
+    }
+    std::string errors() const { return err.join(QLatin1Char('\n')).toStdString(); }
+
+    headless::VirtualClock clock;
+    QTemporaryDir dataDir;
+    headless::HeadlessToolkit toolkit{clock};
+    headless::FakeSerialPort port{clock};
+    headless::VirtualSleeper sleeper{clock};
+    app::VirtualPump pump{clock};
+    std::unique_ptr<sim::ModuleModel> module;
+    std::optional<int> silentAfter;  // frames the module answers before it falls silent
+    int framesAnswered = 0;
+    QStringList out;
+    QStringList err;
+    app::CliSession session{toolkit,
+                            pump,
+                            [this] {
+                                return std::make_unique<app::CliConsole>(toolkit, port, sleeper,
+                                                                         dataDir.path());
+                            },
+                            {[this](const QString& line) { out << line; },
+                             [this](const QString& line) { err << line; }}};
+};
+
+class Cli : public ::testing::Test, public CliBench {};
+
+TEST_F(Cli, StatusPrintsTheThirteenPanelFieldsAsKeyValueLinesOrOneJsonObject) {
+    attachModule();
+    ASSERT_EQ(run({QStringLiteral("status")}), 0) << errors();
+    const QStringList expected = {
+        QStringLiteral("mode=主动模式"),
+        QStringLiteral("address=****"),
+        QStringLiteral("tx_frequency=433.925"),
+        QStringLiteral("rx_frequency=433.875"),
+        QStringLiteral("port=COM1"),
+        QStringLiteral("version=K47-V2.10-A"),
+        QStringLiteral("parity=缺省 (None)"),
+        QStringLiteral("data_bits=八位方式"),
+        QStringLiteral("speed=1200Bps"),
+        QStringLiteral("length=20字节"),
+        QStringLiteral("work_form=普通形式"),
+        QStringLiteral("station=****"),
+        QStringLiteral("status=模块已经开始工作"),
+    };
+    EXPECT_EQ(out, expected);
+    // The pass ends as the window's does: DTR released.
+    EXPECT_FALSE(port.dtr());
+
+    out.clear();
+    ASSERT_EQ(run({QStringLiteral("status"), QStringLiteral("--json")}), 0) << errors();
+    ASSERT_EQ(out.size(), 1);
+    const QJsonObject json = QJsonDocument::fromJson(out.front().toUtf8()).object();
+    ASSERT_EQ(json.size(), 13);
+    for (const QString& line : expected) {
+        EXPECT_EQ(json.value(line.section(QLatin1Char('='), 0, 0)).toString(),
+                  line.section(QLatin1Char('='), 1));
+    }
+}
+
+// One implementation: the command line's status is the window's start-up after 确定, frame for
+// frame, pause for pause, DTR for DTR.
+TEST_F(Cli, StatusWritesTheWindowsFramesWithTheWindowsPauses) {
+    attachModule(moduleAt(kCode9600));
+    ASSERT_EQ(run({QStringLiteral("status"), QStringLiteral("--speed"), QStringLiteral("9600")}), 0)
+        << errors();
+    const QStringList cliWrites = writeLines(port);
+    const QStringList cliPauses = pauseLines(sleeper, port.openAttempts().front().time);
+
+    ConsoleFixture window;
+    window.attachModule(moduleAt(kCode9600));
+    window.start();
+    ASSERT_TRUE(window.toolkit.pick("canshuset", "Combo2", QStringLiteral("9600")));
+    ASSERT_TRUE(window.toolkit.click("canshuset", "Command1"));
+    window.clock.advance(6s);
+
+    EXPECT_EQ(cliWrites, writeLines(window.port));
+    EXPECT_EQ(cliPauses, pauseLines(window.sleeper, window.port.openAttempts().front().time));
+    EXPECT_EQ(cliWrites.size(), 6);  // presence, five queries (no address, no station)
+}
+
+TEST_F(Cli, SetOfEveryKindIsSentAsTheWindowSendsItAndVerifiedByTheReRead) {
+    attachModule();
+    ASSERT_EQ(run({QStringLiteral("set"), QStringLiteral("--tx"), QStringLiteral("433950"),
+                   QStringLiteral("--rx"), QStringLiteral("433900"), QStringLiteral("--mode"),
+                   QStringLiteral("passive"), QStringLiteral("--address"), QStringLiteral("200"),
+                   QStringLiteral("--work-form"), QStringLiteral("power-saving"),
+                   QStringLiteral("--station"), QStringLiteral("slave"),
+                   QStringLiteral("--module-speed"), QStringLiteral("9600")}),
+              0)
+        << errors();
+    const sim::ModuleState& state = module->state();
+    EXPECT_EQ(state.txKhz, 433950);
+    EXPECT_EQ(state.rxKhz, 433900);
+    EXPECT_EQ(state.mode, sim::Mode::Passive);
+    EXPECT_EQ(state.address, QByteArrayLiteral("C8"));
+    EXPECT_EQ(state.workForm, sim::WorkForm::PowerSaving);
+    EXPECT_EQ(state.station, sim::Station::Slave);
+    EXPECT_EQ(state.speedCode, kCode9600);
+    for (const char* key :
+         {"tx_frequency", "rx_frequency", "mode", "address", "work_form", "station", "speed"}) {
+        EXPECT_EQ(printed(QStringLiteral("verified.") + QLatin1String(key)), QStringLiteral("ok"))
+            << key;
+    }
+    EXPECT_EQ(printed(QStringLiteral("address")), QStringLiteral("43:38:"));
+    // The frames as the dialogs and menus write them.
+    const QByteArray written = port.allWrittenBytes();
+    for (const char* frame : {"D7 FF 01 43 39 50 43 39 00", "D7 F8 01 01", "D7 E2 01 43 38",
+                              "D7 A5 01 01", "D7 A2 01 01", "D7 F2 01 06"}) {
+        EXPECT_TRUE(written.contains(hexBytes(frame))) << frame;
+    }
+    // The port followed the module to its new speed.
+    EXPECT_EQ(port.settings().baudRate, 9600);
+}
+
+TEST_F(Cli, PresetChannelAndDataBitsAreVerifiedToo) {
+    attachModule();
+    const QString freq = dataDir.filePath(QStringLiteral("channels.mak"));
+    QFile file(freq);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "22:91:00:22:91:00:22:91:00:22:91:00:43:30:00:43:30:25:22:91:00:22:91:00:"
+        "22:91:00:22:91:00:\r\n");
+    file.close();
+    ASSERT_EQ(run({QStringLiteral("set"), QStringLiteral("--channel"), QStringLiteral("3"),
+                   QStringLiteral("--freq-file"), freq, QStringLiteral("--data-bits"),
+                   QStringLiteral("9"), QStringLiteral("--yes")}),
+              0)
+        << errors();
+    EXPECT_EQ(module->state().txKhz, 433000);
+    EXPECT_EQ(module->state().rxKhz, 433025);
+    EXPECT_EQ(module->state().dataBits, sim::DataBits::Nine);
+    EXPECT_EQ(printed(QStringLiteral("verified.tx_frequency")), QStringLiteral("ok"));
+    EXPECT_EQ(printed(QStringLiteral("verified.rx_frequency")), QStringLiteral("ok"));
+    // The console starts afresh in the new format and reads the module there.
+    EXPECT_EQ(printed(QStringLiteral("verified.data_bits")), QStringLiteral("ok"));
+    EXPECT_EQ(printed(QStringLiteral("data_bits")), texts::kDataBitsNine);
+    EXPECT_EQ(port.settings().parity, platform::Parity::Mark);
+}
+
+TEST_F(Cli, AValueTheReReadDoesNotShowFailsItsCheck) {
+    attachModule();
+    // In the normal form the status pass does not ask for the station.
+    EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("--station"), QStringLiteral("slave")}),
+              1);
+    EXPECT_EQ(module->state().station, sim::Station::Slave);
+    EXPECT_EQ(printed(QStringLiteral("verified.station")), QStringLiteral("failed"));
+    EXPECT_THAT(errors(), HasSubstr("station was not taken"));
+}
+
+TEST_F(Cli, AddressNeedsPassiveModeAsTheMenuDoes) {
+    attachModule();
+    EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("--address"), QStringLiteral("10")}), 1);
+    EXPECT_THAT(errors(), HasSubstr("only be set in passive mode"));
+    EXPECT_FALSE(port.allWrittenBytes().contains(hexBytes("D7 E2 01")));
+}
+
+TEST_F(Cli, MalformedValuesAreRefusedBeforeThePortOpens) {
+    attachModule();
+    const QString junk = dataDir.filePath(QStringLiteral("junk.mak"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("22:91:00:22:91:00:4A:3?:00:22:91:00:\r\n");
+    file.close();
+    const QStringList refused[] = {
+        {QStringLiteral("set"), QStringLiteral("--channel"), QStringLiteral("2"),
+         QStringLiteral("--freq-file"), junk},
+        {QStringLiteral("set"), QStringLiteral("--channel"), QStringLiteral("3"),
+         QStringLiteral("--freq-file"), junk},
+        {QStringLiteral("set"), QStringLiteral("--tx"), QStringLiteral("433910")},
+        {QStringLiteral("set"), QStringLiteral("--rx"), QStringLiteral("43392")},
+        {QStringLiteral("set"), QStringLiteral("--address"), QStringLiteral("256")},
+        {QStringLiteral("set"), QStringLiteral("--data-bits"), QStringLiteral("9")},
+        {QStringLiteral("status"), QStringLiteral("--speed"), QStringLiteral("9601")},
+        {QStringLiteral("linktest"), QStringLiteral("--count"), QStringLiteral("0")},
+        {QStringLiteral("send"), QStringLiteral("--file"), QStringLiteral("/nonexistent/data")},
+    };
+    std::size_t said = 0;
+    for (const QStringList& arguments : refused) {
+        EXPECT_EQ(run(arguments), 2) << arguments.join(' ').toStdString();
+        EXPECT_GT(static_cast<std::size_t>(err.size()), said) << arguments.join(' ').toStdString();
+        said = static_cast<std::size_t>(err.size());
+    }
+    EXPECT_TRUE(port.openAttempts().empty());
+    EXPECT_THAT(errors(), HasSubstr("/nonexistent/data"));
+    EXPECT_THAT(errors(), HasSubstr("not twelve decimal digits"));
+    EXPECT_THAT(errors(), HasSubstr("holds no channel 3"));
+}
+
+TEST_F(Cli, NoModuleIsExitThreeAndAPortThatWillNotOpenIsExitFour) {
+    EXPECT_EQ(run({QStringLiteral("status")}), 3);
+    EXPECT_THAT(errors(), HasSubstr("no module answered on /dev/fake1 at 1200,N,8,1"));
+    EXPECT_THAT(errors(), HasSubstr("(D7 FE) within 500 ms"));
+
+    const std::pair<headless::FakeSerialPort::Availability, const char*> failures[] = {
+        {headless::FakeSerialPort::Availability::Missing, "invalid port number 2: /dev/fake2"},
+        {headless::FakeSerialPort::Availability::InUse, "port 2 (/dev/fake2) is already open"},
+        {headless::FakeSerialPort::Availability::Denied, "no permission to open serial port"},
+        {headless::FakeSerialPort::Availability::Faulty, "cannot open serial port /dev/fake2"},
+    };
+    for (const auto& [availability, message] : failures) {
+        CliBench bench;
+        bench.port.setPortAvailability(2, availability);
+        EXPECT_EQ(
+            bench.run({QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("2")}),
+            4);
+        EXPECT_THAT(bench.errors(), HasSubstr(message));
+    }
+}
+
+TEST_F(Cli, AModuleThatStopsAnsweringNamesTheStep) {
+    attachModule();
+    silentAfter = 3;  // presence, frequency, mode
+    EXPECT_EQ(run({QStringLiteral("status")}), 3);
+    EXPECT_THAT(errors(), HasSubstr("no reply to the version query (D7 EC)"));
+    EXPECT_TRUE(out.isEmpty());
+
+    // A set that the module no longer answers after is not reported as done.
+    framesAnswered = 0;
+    silentAfter = 7;  // the status pass (six frames), then the set itself
+    err.clear();
+    EXPECT_EQ(
+        run({QStringLiteral("set"), QStringLiteral("--work-form"), QStringLiteral("power-saving")}),
+        3);
+    EXPECT_THAT(errors(), HasSubstr("after the work-form set"));
+    EXPECT_THAT(errors(), HasSubstr("nothing was set"));
+}
+
+TEST_F(Cli, SearchFindsAModuleAt4800NineBit) {
+    sim::ModuleState state = moduleAt(kCode4800);
+    state.dataBits = sim::DataBits::Nine;
+    attachModule(state);
+    ASSERT_EQ(run({QStringLiteral("search")}), 0) << errors();
+    EXPECT_EQ(printed(QStringLiteral("speed")), QStringLiteral("4800"));
+    EXPECT_EQ(printed(QStringLiteral("data_bits_mode")), QStringLiteral("nine-bit"));
+    EXPECT_EQ(printed(QStringLiteral("settings")), QStringLiteral("4800,m,8,1"));
+}
+
+TEST_F(Cli, SendFramesTheStandardDataByTheModulesMode) {
+    sim::ModuleState state = moduleAt(kCode1200);
+    state.mode = sim::Mode::Passive;
+    attachModule(state);
+    ASSERT_EQ(run({QStringLiteral("send")}), 0) << errors();
+    EXPECT_TRUE(port.allWrittenBytes().endsWith(
+        hexBytes("24 30 41 57 13 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 0D")));
+    EXPECT_THAT(printed(QStringLiteral("sent")).toStdString(),
+                ::testing::StartsWith("24:30:41:57:13:00:"));
+}
+
+TEST_F(Cli, LinkTestPassesWhatComesBackAndFailsWhatDoesNot) {
+    attachModule(moduleAt(kCode1200), true);
+    ASSERT_EQ(run({QStringLiteral("linktest"), QStringLiteral("--count"), QStringLiteral("5"),
+                   QStringLiteral("--interval"), QStringLiteral("200")}),
+              0)
+        << errors();
+    EXPECT_EQ(printed(QStringLiteral("sent")), QStringLiteral("5"));
+    EXPECT_EQ(printed(QStringLiteral("intact")), QStringLiteral("5"));
+    EXPECT_EQ(printed(QStringLiteral("rtt_median_ms")), QStringLiteral("100"));
+    EXPECT_EQ(printed(QStringLiteral("result")), QStringLiteral("passed"));
+
+    module->setEchoData(false);
+    out.clear();
+    EXPECT_EQ(run({QStringLiteral("linktest"), QStringLiteral("--count"), QStringLiteral("3"),
+                   QStringLiteral("--interval"), QStringLiteral("200")}),
+              1);
+    EXPECT_EQ(printed(QStringLiteral("sent")), QStringLiteral("3"));
+    EXPECT_EQ(printed(QStringLiteral("result")), QStringLiteral("failed"));
+    EXPECT_THAT(errors(), HasSubstr("nothing came back"));
+}
+
+TEST_F(Cli, CtrlCStopsALinkTestWithTheFiguresSoFarAndDtrAsTheWindowLeavesIt) {
+    attachModule(moduleAt(kCode1200), true);
+    pump.interruptAfter(8s);  // after the status pass, three blocks out
+    ASSERT_EQ(
+        run({QStringLiteral("linktest"), QStringLiteral("--interval"), QStringLiteral("700")}), 0)
+        << errors();
+    EXPECT_GE(printed(QStringLiteral("sent")).toInt(), 3);
+    EXPECT_GE(printed(QStringLiteral("intact")).toInt(), 2);
+    // 停止's close timer asserts DTR again.
+    EXPECT_TRUE(port.dtr());
+    EXPECT_EQ(toolkit.window("dataset"), nullptr);
+}
+
+TEST_F(Cli, LogWritesWhatArrivesToTheFileForTheGivenTime) {
+    attachModule();
+    const QString path = dataDir.filePath(QStringLiteral("received.log"));
+    clock.schedule(7s, [this] { port.inject(hexBytes("01 02 03")); });
+    ASSERT_EQ(run({QStringLiteral("log"), QStringLiteral("--duration"), QStringLiteral("4"),
+                   QStringLiteral("--output"), path}),
+              0)
+        << errors();
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_THAT(log.readAll().toStdString(), ::testing::EndsWith("\t01:02:03:\n"));
+}
+
+}  // namespace
+}  // namespace kcon::testing
