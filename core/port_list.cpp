@@ -93,8 +93,9 @@ std::vector<PortChoice> numberPorts(const platform::PortMap& pinned,
     std::map<int, PortChoice> numbered;
     std::vector<SerialDeviceInfo> unpinned = found;
     for (const auto& [number, entry] : pinned.entries()) {
+        const QString& device = entry.device;
         const auto listed = std::find_if(unpinned.begin(), unpinned.end(), [&](const auto& info) {
-            return sameDevice(entry.device, info.device);
+            return sameDevice(device, info.device);
         });
         if (listed == unpinned.end()) {
             numbered[number] = makeChoice(number, entry.device, entry.description, Presence::Named);
