@@ -44,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Millis now{0};
     std::int64_t received = 0;
     while (at < size) {
-        const std::size_t length = std::min<std::size_t>(std::size_t(next()), size - at);
+        const std::size_t wanted = std::size_t(next());
         now += Millis(next());
+        // What is left of the input after both header bytes.
+        const std::size_t length = std::min<std::size_t>(wanted, size - at);
         const fuzz::ExactBuffer<char> read(reinterpret_cast<const char*>(data + at), length);
         at += length;
         statistics.bytesReceived(QByteArray(read.data(), qsizetype(read.size())), now);
