@@ -1,4 +1,5 @@
 #include "app/cli_console.h"
+#include "app/port_loss.h"
 
 #include "core/command_table.h"
 #include "core/main_window.h"
@@ -57,16 +58,7 @@ struct CliConsole::Parts {
     // set-up dialog coming back.
     void connectionLost() {
         lost = true;
-        main.stopPortTimers();
-        sendQueue.clear();
-        state.reply_flag = false;
-        core::resetReplyParser(state, link);
-        main.clearStatusValues();
-        main.commfalse();
-        if (dataset) {
-            dataset->portLost();
-        }
-        receiveLog.portLost();
+        forgetLostPort(main, state, link, sendQueue, dataset.get(), receiveLog);
     }
 
     ui::Toolkit& toolkit;

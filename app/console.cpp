@@ -1,4 +1,5 @@
 #include "app/console.h"
+#include "app/port_loss.h"
 
 #include "config/module_configuration.h"
 #include "core/command_table.h"
@@ -91,16 +92,7 @@ struct Console::Parts {
     // closed port, the panel forgets the module, and the set-up dialog leads back to a
     // connection.
     void connectionLost() {
-        main.stopPortTimers();
-        sendQueue.clear();
-        state.reply_flag = false;
-        core::resetReplyParser(state, link);
-        main.clearStatusValues();
-        main.commfalse();
-        if (dataset) {
-            dataset->portLost();
-        }
-        receiveLog.portLost();
+        forgetLostPort(main, state, link, sendQueue, dataset.get(), receiveLog);
         startup.connectionLost();
     }
 
