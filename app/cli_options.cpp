@@ -43,6 +43,8 @@ const CommandInfo kCommands[] = {
     {Command::LinkTest, "linktest",
      "Send blocks again and again (连续发送) and measure what the far end loops back."},
     {Command::Log, "log", "Write every received byte to a file or standard output."},
+    {Command::Monitor, "monitor",
+     "Connect, then print every frame on the line as a decoded row (通信监视) until Ctrl+C."},
 };
 
 QString usageLine() {
@@ -136,6 +138,13 @@ struct CommonOptions {
     QCommandLineOption quiet{QStringLiteral("quiet"),
                              QStringLiteral("Print no messages of the console on standard "
                                             "error; errors still are.")};
+    QCommandLineOption trace{QStringLiteral("trace"),
+                             QStringLiteral("Print every frame sent and received, decoded, on "
+                                            "standard error; standard output stays as it is.")};
+    QCommandLineOption pcapng{QStringLiteral("pcapng"),
+                              QStringLiteral("Also write every frame to FILE as a pcapng "
+                                             "capture for Wireshark (the kcon dissector)."),
+                              QStringLiteral("FILE")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
 };
@@ -180,6 +189,14 @@ std::optional<BadValue> readCommon(const QCommandLineParser& parser, const Commo
     }
     connect.json = parser.isSet(o.json);
     connect.quiet = parser.isSet(o.quiet);
+    connect.trace = parser.isSet(o.trace);
+    if (parser.isSet(o.pcapng)) {
+        connect.pcapng = parser.value(o.pcapng);
+        if (connect.pcapng.isEmpty()) {
+            return badValue(QStringLiteral("pcapng"), connect.pcapng,
+                            QStringLiteral("give a file name"));
+        }
+    }
     return std::nullopt;
 }
 
@@ -481,8 +498,8 @@ struct LogParser {
     QList<QCommandLineOption> all() const { return {duration, output}; }
 };
 
-std::optional<BadValue> readLog(const QCommandLineParser& parser, const LogParser& o,
-                                LogOptions& log) {
+std::optional<BadValue> readDuration(const QCommandLineParser& parser, const LogParser& o,
+                                     LogOptions& log) {
     if (parser.isSet(o.duration)) {
         const auto seconds = realNumber(parser.value(o.duration));
         if (!seconds || *seconds <= 0 || *seconds > kHighestDurationSeconds) {
@@ -490,6 +507,14 @@ std::optional<BadValue> readLog(const QCommandLineParser& parser, const LogParse
                             QStringLiteral("seconds above 0 and up to a year"));
         }
         log.duration = std::chrono::milliseconds(std::llround(*seconds * 1000));
+    }
+    return std::nullopt;
+}
+
+std::optional<BadValue> readLog(const QCommandLineParser& parser, const LogParser& o,
+                                LogOptions& log) {
+    if (auto bad = readDuration(parser, o, log)) {
+        return bad;
     }
     if (parser.isSet(o.output) && parser.value(o.output) != QStringLiteral("-")) {
         log.output = parser.value(o.output);
@@ -526,7 +551,7 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
     if (info == nullptr) {
         return usageError(
             QStringLiteral("unknown command '%1'; the commands are status, search, set, send, "
-                           "linktest, log")
+                           "linktest, log, monitor")
                 .arg(first));
     }
 
@@ -540,7 +565,7 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
     const LinkTestParser linkTestOptions;
     const LogParser logOptions;
     parser.addOptions({common.port, common.speed, common.nineBit, common.timeout, common.json,
-                       common.quiet, common.help});
+                       common.quiet, common.trace, common.pcapng, common.help});
     switch (info->command) {
         case Command::Set:
             parser.addOptions(setOptions.all());
@@ -554,6 +579,9 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
             break;
         case Command::Log:
             parser.addOptions(logOptions.all());
+            break;
+        case Command::Monitor:
+            parser.addOption(logOptions.duration);
             break;
         case Command::Status:
         case Command::Search:
@@ -591,6 +619,9 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
                 break;
             case Command::Log:
                 bad = readLog(parser, logOptions, request.log);
+                break;
+            case Command::Monitor:
+                bad = readDuration(parser, logOptions, request.log);
                 break;
             case Command::Status:
             case Command::Search:

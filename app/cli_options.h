@@ -24,7 +24,7 @@ inline constexpr int kNoModule = 3;     // no module answered (at some step)
 inline constexpr int kPortFailed = 4;   // the port could not be opened
 }  // namespace exit_code
 
-enum class Command { Status, Search, Set, Send, LinkTest, Log };
+enum class Command { Status, Search, Set, Send, LinkTest, Log, Monitor };
 
 // How kcon-cli connects: what the operator picks in the set-up dialog.
 struct ConnectOptions {
@@ -37,6 +37,10 @@ struct ConnectOptions {
     std::chrono::milliseconds timeout{10000};
     bool json = false;
     bool quiet = false;
+    // Every frame on the line as a decoded row on standard error (the link monitor's rows).
+    bool trace = false;
+    // The same rows written to this pcapng file for Wireshark; empty: none.
+    QString pcapng;
 };
 
 // What `set` changes, each optional; applied in this order.
@@ -67,6 +71,7 @@ struct LinkTestOptions {
     double maxBitErrorRate = 0;
 };
 
+// `log`, and `monitor` (its duration only).
 struct LogOptions {
     std::optional<std::chrono::milliseconds> duration;  // nullopt: until interrupted
     QString output;                                     // empty: standard output

@@ -7,7 +7,9 @@
 #include "config/preset_channels.h"
 #include "core/command_table.h"
 #include "core/hex_text.h"
+#include "core/link_monitor.h"
 #include "core/main_window.h"
+#include "core/monitor_files.h"
 #include "core/open_port.h"
 #include "core/serial_link.h"
 #include "core/serial_settings.h"
@@ -25,8 +27,11 @@
 #include "datatests/receive_log.h"
 #include "ui/headless/headless_toolkit.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <array>
@@ -99,6 +104,26 @@ QString number(double value, int decimals) {
     return QString::number(value, 'f', decimals);
 }
 
+// A monitor row as one JSON object (kcon-cli monitor --json prints one per line).
+QString rowJson(const core::MonitorRow& row) {
+    static const char* const kDirections[] = {"to_module", "from_module", "line"};
+    static const char* const kKinds[] = {"command", "reply", "data", "line"};
+    QJsonObject object;
+    object.insert(QStringLiteral("number"), qint64(row.number));
+    object.insert(QStringLiteral("millis"), row.millis);
+    object.insert(QStringLiteral("gap_millis"), row.gapMillis);
+    object.insert(QStringLiteral("time"),
+                  QDateTime::fromMSecsSinceEpoch(row.epochMillis).toString(Qt::ISODateWithMs));
+    object.insert(QStringLiteral("direction"),
+                  QLatin1String(kDirections[static_cast<int>(row.direction)]));
+    object.insert(QStringLiteral("kind"), QLatin1String(kKinds[static_cast<int>(row.kind)]));
+    object.insert(QStringLiteral("dtr"), row.dtr);
+    object.insert(QStringLiteral("rts"), row.rts);
+    object.insert(QStringLiteral("hex"), hexFrame(row.bytes));
+    object.insert(QStringLiteral("meaning"), row.meaning);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 }  // namespace
 
 CliSession::CliSession(headless::HeadlessToolkit& toolkit, EventPump& pump,
@@ -108,7 +133,16 @@ CliSession::CliSession(headless::HeadlessToolkit& toolkit, EventPump& pump,
       m_makeConsole(std::move(makeConsole)),
       m_output(std::move(output)) {}
 
-CliSession::~CliSession() = default;
+CliSession::~CliSession() {
+    dropConsole();
+}
+
+void CliSession::dropConsole() {
+    if (m_monitor) {
+        m_monitor->detach();
+    }
+    m_console.reset();
+}
 
 int CliSession::run(const CliRequest& request) {
     m_request = request;
@@ -118,7 +152,55 @@ int CliSession::run(const CliRequest& request) {
             fail(t::kConsoleSays.arg(box.title, oneLine(box.text)));
         }
     });
-    switch (request.command) {
+    if (!startMonitor()) {
+        return exit_code::kUsage;
+    }
+    return finishMonitor(runCommand());
+}
+
+bool CliSession::startMonitor() {
+    const ConnectOptions& options = m_request.connect;
+    if (!options.trace && options.pcapng.isEmpty() && m_request.command != Command::Monitor) {
+        return true;
+    }
+    if (!options.pcapng.isEmpty()) {
+        m_capture = std::make_unique<core::PcapngRecorder>(
+            options.pcapng, QStringLiteral("kcon-cli"),
+            options.device.isEmpty() ? QString::number(options.portNumber) : options.device);
+        if (!m_capture->ok()) {
+            fail(t::kCaptureFailed.arg(options.pcapng, m_capture->error()));
+            return false;
+        }
+    }
+    m_monitor = std::make_unique<core::LinkMonitor>(m_toolkit);
+    m_monitor->setRowHandler([this](const core::MonitorRow& row) { printRow(row); });
+    return true;
+}
+
+void CliSession::printRow(const core::MonitorRow& row) {
+    if (m_capture) {
+        m_capture->add(row);
+    }
+    if (m_request.command == Command::Monitor) {
+        m_output.out(m_request.connect.json ? rowJson(row) : core::rowText(row));
+    } else if (m_request.connect.trace) {
+        m_output.err(core::rowText(row));
+    }
+}
+
+int CliSession::finishMonitor(int exitCode) {
+    if (m_monitor) {
+        m_monitor->detach();
+    }
+    if (m_capture && !m_capture->finish()) {
+        fail(t::kCaptureFailed.arg(m_request.connect.pcapng, m_capture->error()));
+        return exitCode == exit_code::kPassed ? exit_code::kCheckFailed : exitCode;
+    }
+    return exitCode;
+}
+
+int CliSession::runCommand() {
+    switch (m_request.command) {
         case Command::Status:
             return status();
         case Command::Search:
@@ -131,6 +213,8 @@ int CliSession::run(const CliRequest& request) {
             return linkTest();
         case Command::Log:
             return log();
+        case Command::Monitor:
+            return monitor();
     }
     return exit_code::kUsage;
 }
@@ -164,8 +248,11 @@ void CliSession::fail(const QString& message) {
 
 std::optional<int> CliSession::startConsole() {
     // One console at a time holds the port.
-    m_console.reset();
+    dropConsole();
     m_console = m_makeConsole();
+    if (m_monitor) {
+        m_monitor->attach(m_console->link());
+    }
     QString failure;
     if (!m_console->start(failure)) {
         fail(oneLine(failure));
@@ -556,7 +643,7 @@ std::optional<int> CliSession::setDataBits(core::DataBits bits, std::vector<Chec
     // Here the window says "您已经改变的串口的通信格式，请重新启动本软件" and ends: the console
     // starts afresh and connects in the new format.
     m_console->link().close();
-    m_console.reset();
+    dropConsole();
     if (auto failed = connect(speed, nineBit)) {
         return failed;
     }
@@ -825,6 +912,20 @@ int CliSession::log() {
     }
     if (const auto failed = refusal(before)) {
         return *failed;
+    }
+    return exit_code::kPassed;
+}
+
+// Connected as for a status, it listens: the rows come out as they are made (printRow).
+int CliSession::monitor() {
+    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
+        return *failed;
+    }
+    m_pump.runUntil([&] { return m_pump.interrupted() || portLost(); },
+                    m_request.log.duration.value_or(kForever));
+    if (portLost()) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
     }
     return exit_code::kPassed;
 }

@@ -17,6 +17,11 @@
 namespace kcon::headless {
 class HeadlessToolkit;
 }
+namespace kcon::core {
+class LinkMonitor;
+class PcapngRecorder;
+struct MonitorRow;
+}  // namespace kcon::core
 
 namespace kcon::app {
 
@@ -62,6 +67,17 @@ private:
     int send();
     int linkTest();
     int log();
+    int monitor();
+    int runCommand();
+
+    // --trace, --pcapng and `monitor`: the link monitor on every console's link. False (said
+    // why) when the capture file cannot be written.
+    bool startMonitor();
+    void printRow(const core::MonitorRow& row);
+    // The capture put in place; the exit status, made 1 when it could not be written.
+    int finishMonitor(int exitCode);
+    // The console goes (a data-bits change starts a fresh one); the monitor lets go of it first.
+    void dropConsole();
 
     // Start-up as the window: the set-up dialog answered with the port, speed and data-bit
     // mode, the presence query, the status pass. nullopt once the pass has ended with every
@@ -106,6 +122,9 @@ private:
     CliOutput m_output;
     CliRequest m_request;
     std::unique_ptr<CliConsole> m_console;
+    // After the console: it lets go of the console's link before the console goes.
+    std::unique_ptr<core::LinkMonitor> m_monitor;
+    std::unique_ptr<core::PcapngRecorder> m_capture;
 };
 
 }  // namespace kcon::app

@@ -75,6 +75,9 @@ inline const QString kBerAbove = QStringLiteral("bit error rate %1 is above --ma
 // log
 inline const QString kLogFailed = QStringLiteral("the receive log stopped: %1");
 
+// --pcapng
+inline const QString kCaptureFailed = QStringLiteral("--pcapng: cannot write %1: %2");
+
 // A message box of the console, on standard error.
 inline const QString kConsoleSays = QStringLiteral("%1: %2");
 inline const QString kFileMissing = QStringLiteral("no such file");

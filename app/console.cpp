@@ -5,6 +5,7 @@
 #include "core/command_table.h"
 #include "core/contact_block.h"
 #include "core/main_window.h"
+#include "core/monitor_window.h"
 #include "core/parity_menu.h"
 #include "core/port_list.h"
 #include "core/receive_handler.h"
@@ -54,9 +55,10 @@ struct Console::Parts {
           dataEditing(main, state, toolkit, files),
           dataSend(main, state, link, toolkit, sleeper, files, sendQueue),
           passiveRequests(main, state, link, toolkit, sleeper, sendQueue),
-          // The data menu ends with these two, in this order.
+          // The data menu ends with these three, in this order.
           receiveStatistics(main, state, link, toolkit, files),
-          receiveLog(main, link, toolkit, files) {
+          receiveLog(main, link, toolkit, files),
+          monitor(main, link, toolkit, files) {
         core::connectParityMenu(main, link, state);
         main.Timer25->onTick([this] {
             this->main.Timer25->stop();
@@ -113,7 +115,8 @@ struct Console::Parts {
     datatests::DataSend dataSend;
     datatests::PassiveRequests passiveRequests;
     datatests::ReceiveStatisticsWindow receiveStatistics;  // counts another module's blocks
-    datatests::ReceiveLog receiveLog;  // the data menu's last item; written until it closes
+    datatests::ReceiveLog receiveLog;                      // written until it closes
+    core::MonitorWindow monitor;  // the data menu's last item: every frame on the line
     std::unique_ptr<datatests::ContinuousSend> dataset;  // while the window is open
     std::unique_ptr<datatests::LinkReport> linkReport;   // the last run's, while it is kept
 };
@@ -155,6 +158,10 @@ SerialLink& Console::link() {
 
 MainWindow& Console::mainWindow() {
     return m_parts->main;
+}
+
+core::MonitorWindow& Console::monitorWindow() {
+    return m_parts->monitor;
 }
 
 const WorkFiles& Console::files() const {

@@ -24,6 +24,7 @@ struct SharedState;
 class SerialLink;
 class MainWindow;
 class WorkFiles;
+class MonitorWindow;
 }  // namespace kcon::core
 
 namespace kcon::app {
@@ -56,6 +57,7 @@ public:
     core::SharedState& state();
     core::SerialLink& link();
     core::MainWindow& mainWindow();
+    core::MonitorWindow& monitorWindow();
     const core::WorkFiles& files() const;
 
 private:

@@ -1,11 +1,13 @@
 #include "core/command_table.h"
 
 #include "core/hex_text.h"
+#include "core/monitor_texts.h"
 #include "core/receive_handler.h"
 #include "core/serial_link.h"
 #include "core/serial_settings.h"
 #include "core/shared_state.h"
 #include "core/status_query.h"
+#include "core/texts.h"
 #include "core/timings.h"
 #include "platform/sleep.h"
 
@@ -161,6 +163,117 @@ const ReplyKind* replyFor(std::uint8_t replyCode) {
         }
     }
     return nullptr;
+}
+
+QString frequencyText(const QByteArray& bytes, qsizetype first) {
+    const auto at = [&](qsizetype i) {
+        return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : std::uint8_t{0};
+    };
+    const QString digits = revert(at(first)) + revert(at(first + 1)) + revert(at(first + 2));
+    return digits.left(3) + QLatin1Char('.') + digits.mid(3);
+}
+
+namespace {
+
+namespace mt = monitor_texts;
+
+// The value bytes of a set frame (after the operation byte) as text.
+using ValueText = QString (*)(const QByteArray& values);
+
+QString frequencyValue(const QByteArray& values) {
+    return mt::kFrequencyValue.arg(frequencyText(values, 0), frequencyText(values, 3));
+}
+QString modeValue(const QByteArray& values) {
+    return std::uint8_t(values[0]) == std::uint8_t(ModuleMode::Active) ? texts::kModeActive
+                                                                       : texts::kModePassive;
+}
+QString addressValue(const QByteArray& values) {
+    return QString::fromLatin1(values);
+}
+QString dataBitsValue(const QByteArray& values) {
+    return std::uint8_t(values[0]) == std::uint8_t(DataBits::Eight) ? texts::kDataBitsEight
+                                                                    : texts::kDataBitsNine;
+}
+QString baudValue(const QByteArray& values) {
+    const std::uint8_t baudCode = values[0];
+    const auto speed = speedForBaudCode(baudCode);
+    return speed ? mt::kSpeedValue.arg(*speed) : mt::kUnknownCode.arg(revert(baudCode));
+}
+QString workFormValue(const QByteArray& values) {
+    return std::uint8_t(values[0]) == std::uint8_t(WorkForm::Normal) ? texts::kFormNormal
+                                                                     : texts::kFormPowerSaving;
+}
+QString stationValue(const QByteArray& values) {
+    return std::uint8_t(values[0]) == std::uint8_t(Station::Master) ? texts::kStationMaster
+                                                                    : texts::kStationSlave;
+}
+
+// The frames the console sends, by code: a frame without an operation byte is `plainName`
+// alone; an item that is set and queried has the query (lead, code, kOpQuery) and the set
+// frame with `setValueBytes` value bytes. The builders above make exactly these (a test holds
+// them to it).
+struct SentFrame {
+    std::uint8_t code;
+    const QString* name;
+    bool hasOperation;
+    int setValueBytes;
+    ValueText value;
+};
+const std::array<SentFrame, 11> kSentFrames = {{
+    {code::kPresence, &mt::kPresenceQuery, false, 0, nullptr},
+    {code::kVersion, &mt::kVersion, false, 0, nullptr},
+    {code::kPatternStart, &mt::kPatternStart, false, 0, nullptr},
+    {code::kPatternStop, &mt::kPatternStop, false, 0, nullptr},
+    {code::kFrequency, &mt::kFrequency, true, 6, frequencyValue},
+    {code::kMode, &mt::kMode, true, 1, modeValue},
+    {code::kAddress, &mt::kAddress, true, 2, addressValue},
+    {code::kDataBits, &mt::kDataBits, true, 2, dataBitsValue},  // value, then 0x00
+    {code::kBaud, &mt::kBaud, true, 1, baudValue},
+    {code::kWorkForm, &mt::kWorkForm, true, 1, workFormValue},
+    {code::kStation, &mt::kStation, true, 1, stationValue},
+}};
+
+const SentFrame* sentFrameFor(std::uint8_t frameCode) {
+    for (const SentFrame& frame : kSentFrames) {
+        if (frame.code == frameCode) {
+            return &frame;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<QString> describeFrame(const QByteArray& frame) {
+    if (frame.size() < 2 || std::uint8_t(frame[0]) != kLeadByte) {
+        return std::nullopt;
+    }
+    const SentFrame* kind = sentFrameFor(std::uint8_t(frame[1]));
+    if (kind == nullptr) {
+        return std::nullopt;
+    }
+    if (!kind->hasOperation) {
+        if (frame.size() != 2) {
+            return std::nullopt;
+        }
+        // The version query is the only one of these that asks for something.
+        return kind->code == code::kVersion ? mt::kQuery.arg(*kind->name) : *kind->name;
+    }
+    if (frame.size() == 3 && std::uint8_t(frame[2]) == kOpQuery) {
+        return mt::kQuery.arg(*kind->name);
+    }
+    if (frame.size() == 3 + kind->setValueBytes && std::uint8_t(frame[2]) == kOpSet) {
+        return mt::kSet.arg(*kind->name, kind->value(frame.mid(3)));
+    }
+    return std::nullopt;
+}
+
+QString replyName(std::uint8_t replyCode) {
+    if (replyCode == code::kPresenceReply) {
+        return mt::kPresenceReply;
+    }
+    const SentFrame* kind = sentFrameFor(replyCode);
+    return kind != nullptr ? *kind->name : mt::kUnknownCode.arg(revert(replyCode));
 }
 
 ModuleCommands::ModuleCommands(SerialLink& link, platform::Sleeper& sleeper, SharedState& state,

@@ -159,6 +159,16 @@ inline constexpr std::array<ReplyKind, 9> kReplies = {{
 // nullptr for a code the console does not know.
 const ReplyKind* replyFor(std::uint8_t replyCode);
 
+// --- What frames mean, in the link monitor's words ---
+// Six BCD digits of a frequency field at `first` as the status panel shows them: "433.925".
+QString frequencyText(const QByteArray& bytes, qsizetype first);
+// A frame the console writes: "查询工作模式", "设置频率 发射 433.925 MHz 接收 433.875 MHz";
+// nullopt for bytes that are no module frame (not the lead byte, a code the table does not
+// know, a length no frame of that code has).
+std::optional<QString> describeFrame(const QByteArray& frame);
+// The item a reply code names ("频率"); the code in hex for one the table does not know.
+QString replyName(std::uint8_t replyCode);
+
 // The senders of the set frames, as the dialogs and menus call them. Each puts the frame on the
 // line the way the module needs it: DTR asserted (the module only listens to commands while it
 // is), mostly a 100 ms pause for the module to switch over, then one write. Sets that the

@@ -2,7 +2,9 @@
 
 #include "core/command_table.h"
 #include "core/hex_text.h"
+#include "core/link_observer.h"
 #include "core/main_window.h"
+#include "core/monitor_texts.h"
 #include "core/serial_link.h"
 #include "core/shared_state.h"
 #include "core/status_query.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr qsizetype kReceiveAreaKeep = 900;
 constexpr qsizetype kReceiveAreaKeepStep = 18;
 
+namespace mt = monitor_texts;
+
 const QString kLineEnd = QStringLiteral("\r\n");
 const QString kClosingGroup = QStringLiteral("0D:");
 const QString kPassiveHeadGroup = QStringLiteral("21:");
@@ -28,13 +32,6 @@ std::uint8_t byteAt(const QByteArray& bytes, qsizetype index) {
 
 QString group(std::uint8_t byte) {
     return revert(byte) + QLatin1Char(':');
-}
-
-// Six BCD digits of a frequency field shown as the panel shows them: "433.925".
-QString frequencyText(const QByteArray& body, qsizetype first) {
-    const QString digits = revert(byteAt(body, first)) + revert(byteAt(body, first + 1)) +
-                           revert(byteAt(body, first + 2));
-    return digits.left(3) + QLatin1Char('.') + digits.mid(3);
 }
 
 // The parity letter of a settings string such as "9600,M,8,1".
@@ -49,6 +46,9 @@ bool allowsAddressMenu(const QString& settings) {
 }  // namespace
 
 void resetReplyParser(SharedState& state, SerialLink& link) {
+    if (LinkObserver* observer = link.observer()) {
+        observer->understood(Reading::Incomplete, mt::kIncomplete);
+    }
     state.reply_state = kAwaitLead;
     link.setRThreshold(1);
     link.setInputLen(1);
@@ -59,6 +59,18 @@ ReceiveHandler::ReceiveHandler(SharedState& state, SerialLink& link, MainWindow&
     : m_state(state), m_link(link), m_main(main), m_toolkit(toolkit), m_statusQuery(statusQuery) {
     m_link.setReceiveHandler([this] { read_k47(); });
     m_main.Timer6->onTick([this] { Timer6_Timer(); });
+}
+
+template <class Describe>
+void ReceiveHandler::report(Reading reading, Describe meaning) {
+    if (LinkObserver* observer = m_link.observer()) {
+        observer->understood(reading, meaning());
+    }
+}
+
+void ReceiveHandler::replied(std::uint8_t replyCode, const QString& value) {
+    report(Reading::Reply,
+           [&] { return monitor_texts::kReplyValue.arg(replyName(replyCode), value); });
 }
 
 void ReceiveHandler::read_k47() {
@@ -80,7 +92,11 @@ void ReceiveHandler::plainDisplay() {
     m_main.Timer6->stop();
     // Everything waiting goes into the area in one insert: a fast stream then costs one edit
     // of the area per receive event instead of one per byte.
-    showPlainBytes(m_link.inputAll());
+    const QByteArray bytes = m_link.inputAll();
+    if (!bytes.isEmpty()) {
+        report(Reading::Data, [] { return mt::kReceivedData; });
+    }
+    showPlainBytes(bytes);
     m_main.Timer6->start();
 }
 
@@ -114,6 +130,7 @@ void ReceiveHandler::Timer6_Timer() {
     if (!m_state.reply_flag) {
         const QByteArray bytes = m_link.input();
         if (!bytes.isEmpty()) {
+            report(Reading::Data, [] { return mt::kReceivedData; });
             m_main.Text3->appendText(toHexColon(bytes));
         }
     }
@@ -163,6 +180,8 @@ bool ReceiveHandler::parseStep() {
                 m_state.reply_state = kAwaitCode;
             } else if (lead == kPassiveReplyByte) {
                 enter(kPassiveHead, 2);
+            } else {
+                report(Reading::Dropped, [] { return mt::kDropped; });
             }
             return true;
         }
@@ -170,11 +189,15 @@ bool ReceiveHandler::parseStep() {
             if (!need(1)) {
                 return false;
             }
-            const ReplyKind* kind = replyFor(byteAt(m_link.input(), 0));
+            const std::uint8_t replyCode = byteAt(m_link.input(), 0);
+            const ReplyKind* kind = replyFor(replyCode);
             if (kind == nullptr) {
+                report(Reading::Dropped,
+                       [replyCode] { return mt::kUnknownReplyCode.arg(revert(replyCode)); });
                 return true;  // unknown code: keep waiting for a known one
             }
             if (kind->code == code::kPresenceReply) {
+                report(Reading::Reply, [] { return mt::kPresenceReply; });
                 presenceReply();
             } else {
                 enter(kind->state, kind->bodyLength);
@@ -187,6 +210,7 @@ bool ReceiveHandler::parseStep() {
             }
             main.Label23->setText(QString::fromLatin1(m_link.input()));
             main.showStatusField(*main.Label23);
+            replied(code::kVersion, main.Label23->text());
             break;
         }
         case kFrequencyBody: {
@@ -198,6 +222,8 @@ bool ReceiveHandler::parseStep() {
             main.Label21->setText(frequencyText(body, 4));
             main.showStatusField(*main.Label22);
             main.showStatusField(*main.Label21);
+            replied(code::kFrequency,
+                    mt::kFrequencyValue.arg(main.Label22->text(), main.Label21->text()));
             break;
         }
         case kModeBody: {
@@ -218,6 +244,7 @@ bool ReceiveHandler::parseStep() {
                 main.bdcommtrue();
             }
             main.showStatusField(*main.Label31);
+            replied(code::kMode, main.Label31->text());
             break;
         }
         case kAddressBody: {
@@ -227,6 +254,7 @@ bool ReceiveHandler::parseStep() {
             const QByteArray body = m_link.input();
             main.Label11->setText(group(byteAt(body, 1)) + group(byteAt(body, 2)));
             main.showStatusField(*main.Label11);
+            replied(code::kAddress, main.Label11->text());
             break;
         }
         case kDataBitsBody: {
@@ -236,6 +264,7 @@ bool ReceiveHandler::parseStep() {
             main.Label100->setText(byteAt(m_link.input(), 1) == 0 ? texts::kDataBitsEight
                                                                   : texts::kDataBitsNine);
             main.showStatusField(*main.Label100);
+            replied(code::kDataBits, main.Label100->text());
             // A malformed or empty `comset` is refused by the link and the port keeps its line.
             m_link.setSettings(m_state.comset);
             main.Timer12->start();
@@ -245,7 +274,14 @@ bool ReceiveHandler::parseStep() {
             if (!need(2)) {
                 return false;
             }
-            if (!speedReply(byteAt(m_link.input(), 1))) {
+            const std::uint8_t baudCode = byteAt(m_link.input(), 1);
+            report(Reading::Reply, [baudCode] {
+                const auto speed = speedForBaudCode(baudCode);
+                return mt::kReplyValue.arg(
+                    replyName(code::kBaud),
+                    speed ? mt::kSpeedValue.arg(*speed) : mt::kUnknownCode.arg(revert(baudCode)));
+            });
+            if (!speedReply(baudCode)) {
                 return false;  // the port went while its box was open: nothing more to parse
             }
             break;
@@ -256,6 +292,7 @@ bool ReceiveHandler::parseStep() {
             }
             main.Label20->setText(byteAt(m_link.input(), 1) == 0 ? texts::kFormNormal
                                                                  : texts::kFormPowerSaving);
+            replied(code::kWorkForm, main.Label20->text());
             enter(kAwaitLead, 1);
             return true;
         }
@@ -265,6 +302,7 @@ bool ReceiveHandler::parseStep() {
             }
             main.Label33->setText(byteAt(m_link.input(), 1) == 0 ? texts::kStationMaster
                                                                  : texts::kStationSlave);
+            replied(code::kStation, main.Label33->text());
             enter(kAwaitLead, 1);
             return true;
         }
@@ -273,8 +311,8 @@ bool ReceiveHandler::parseStep() {
                 return false;
             }
             const QByteArray head = m_link.input();
-            m_state.moudle_add =
-                kPassiveHeadGroup + group(byteAt(head, 0)) + group(byteAt(head, 1));
+            m_passiveAddress = group(byteAt(head, 0)) + group(byteAt(head, 1));
+            m_state.moudle_add = kPassiveHeadGroup + m_passiveAddress;
             enter(kPassiveResult, 1);
             return true;
         }
@@ -309,6 +347,13 @@ bool ReceiveHandler::parseStep() {
                 return false;
             }
             m_link.input();  // the closing byte; the line always shows 0D
+            report(Reading::Reply, [this] {
+                const QString& text =
+                    m_state.reply_state == kMemoryEmptyEnd  ? mt::kPassiveMemoryEmpty
+                    : m_state.reply_state == kMemoryHeldEnd ? mt::kPassiveMemoryHeld
+                                                            : mt::kPassiveReadEmpty;
+                return text.arg(m_passiveAddress);
+            });
             appendToReceiveArea(m_state.moudle_add + kClosingGroup + kLineEnd);
             m_state.moudle_add.clear();
             if (m_state.reply_state != kMemoryHeldEnd) {
@@ -334,6 +379,9 @@ bool ReceiveHandler::parseStep() {
                 return false;
             }
             m_link.input();
+            report(Reading::Reply, [this] {
+                return mt::kPassiveReadData.arg(m_passiveAddress).arg(m_state.usedatalen);
+            });
             appendToReceiveArea(kClosingGroup + kLineEnd);
             m_state.reply_flag = false;
             enter(kAwaitLead, 1);

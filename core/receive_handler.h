@@ -4,6 +4,8 @@
 // `reply_flag` is false the bytes are shown in the receive area as hex-colon text; while it is
 // true they are parsed as module replies into the status panel.
 
+#include "core/link_observer.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -55,6 +57,12 @@ private:
     // False when the connection ended while its message box was open.
     bool speedReply(std::uint8_t baudCode);
     void appendToReceiveArea(const QString& text);
+    // Tells the link's observer what the bytes read since the last report were; `meaning`
+    // (a callable giving the text) runs only when somebody observes.
+    template <class Describe>
+    void report(Reading reading, Describe meaning);
+    // A reply recognised, with the value as the panel shows it.
+    void replied(std::uint8_t replyCode, const QString& value);
     void cutReceiveArea();
 
     SharedState& m_state;
@@ -62,7 +70,8 @@ private:
     MainWindow& m_main;
     ui::Toolkit& m_toolkit;
     StatusQuery& m_statusQuery;
-    QString pending_text;  // hex-colon text of one read, before it goes to the receive area
+    QString pending_text;      // hex-colon text of one read, before it goes to the receive area
+    QString m_passiveAddress;  // of the "!" answer being read, for the link's observer
 };
 
 }  // namespace kcon::core

@@ -4,6 +4,7 @@
 // port number, settings string, open/close, single-call writes, reads of `InputLen` bytes,
 // the receive threshold `RThreshold`, DTR and RTS kept while closed and applied on opening.
 
+#include "core/link_observer.h"
 #include "core/serial_settings.h"
 #include "platform/serial_port.h"
 
@@ -111,6 +112,10 @@ public:
     int addReceiveTap(ReceiveTap tap);
     void removeReceiveTap(int id);
 
+    // The one observer of everything done on the line (the link monitor), or none.
+    void setObserver(LinkObserver* observer) { m_observer = observer; }
+    LinkObserver* observer() const { return m_observer; }
+
 private:
     void bytesArrived() override;
     void portFailed(const QString& reason) override;
@@ -140,6 +145,10 @@ private:
     };
     std::vector<Tap> m_taps;
     int m_nextTapId = 1;
+    LinkObserver* m_observer = nullptr;
 };
+
+// The writes of its lifetime are one named block of data for the link's observer.
+using DataBlock = ObservedBlock<SerialLink>;
 
 }  // namespace kcon::core

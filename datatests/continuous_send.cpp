@@ -348,6 +348,9 @@ void ContinuousSend::Timer1_Timer() {
         return;
     }
     const QByteArray& block = Option2->isChecked() ? m_userBytes : m_standardBytes;
+    const core::DataBlock named(m_link, [&] {
+        return dataBlockName(!Option2->isChecked(), block.size(), mode, m_main.Label11->text());
+    });
     switch (mode) {
         case WorkingMode::Active:
             m_link.write(block);

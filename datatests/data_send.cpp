@@ -77,7 +77,11 @@ void DataSend::sendTick(Kind kind) {
     }
     const QString addressField = m_main.Label11->text();
     const core::Connection connection = m_link.connection();
-    switch (workingMode(m_main.Label31->text())) {
+    const WorkingMode mode = workingMode(m_main.Label31->text());
+    const core::DataBlock block(m_link, [&] {
+        return dataBlockName(kind == Kind::Standard, bytes.size(), mode, addressField);
+    });
+    switch (mode) {
         case WorkingMode::Active:
             writeEachByte(bytes, connection);
             break;

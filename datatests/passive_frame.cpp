@@ -1,6 +1,7 @@
 #include "datatests/passive_frame.h"
 
 #include "core/hex_text.h"
+#include "core/monitor_texts.h"
 #include "core/texts.h"
 
 #include <cassert>
@@ -44,6 +45,20 @@ QByteArray memoryCheckRequest(QStringView addressField) {
 
 QByteArray readRequest(QStringView addressField) {
     return addressed(addressField, kReadLetter) + kPassiveEnd;
+}
+
+QString passiveAddressText(QStringView addressField) {
+    const auto [high, low] = core::passiveAddressBytes(addressField);
+    return QString(QChar(high)) + QChar(low);
+}
+
+QString dataBlockName(bool standard, qsizetype bytes, WorkingMode mode, QStringView addressField) {
+    namespace mt = core::monitor_texts;
+    const QString data = (standard ? mt::kStandardBlock : mt::kUserBlock).arg(bytes);
+    if (mode != WorkingMode::Passive) {
+        return data;
+    }
+    return mt::kPassiveWrite.arg(data, passiveAddressText(addressField)).arg(bytes);
 }
 
 }  // namespace kcon::datatests

@@ -4,6 +4,7 @@
 // the working mode and the passive address from the status panel's fields.
 
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 
 #include <cstdint>
@@ -28,5 +29,11 @@ QByteArray passiveWriteHeader(QStringView addressField, int dataBytes);
 // A write frame with no data: the module answers whether its memory holds data.
 QByteArray memoryCheckRequest(QStringView addressField);
 QByteArray readRequest(QStringView addressField);
+
+// The passive address as the module keeps it: two characters ("0A").
+QString passiveAddressText(QStringView addressField);
+// Names of the blocks the data tests write, as the link monitor shows them: standard or user
+// data of its length, in a passive write frame with the address and length it carries.
+QString dataBlockName(bool standard, qsizetype bytes, WorkingMode mode, QStringView addressField);
 
 }  // namespace kcon::datatests

@@ -1,6 +1,7 @@
 #include "datatests/passive_requests.h"
 
 #include "core/main_window.h"
+#include "core/monitor_texts.h"
 #include "core/receive_handler.h"
 #include "core/serial_link.h"
 #include "core/shared_state.h"
@@ -61,6 +62,9 @@ void PassiveRequests::Command1_Click() {
     m_main.Text4->setText(texts::kPassiveLeadText + addressField + texts::kMemoryCheckTail);
     m_state.command = core::kMemoryCheck;
     m_link.setDtr(false);
+    const core::DataBlock block(m_link, [&] {
+        return core::monitor_texts::kMemoryCheck.arg(passiveAddressText(addressField));
+    });
     m_link.write(memoryCheckRequest(addressField));
 }
 
@@ -75,7 +79,12 @@ void PassiveRequests::Command12_Click() {
     const QString addressField = m_main.Label11->text();
     m_main.Text4->setText(texts::kPassiveLeadText + addressField + texts::kReadTail);
     m_link.setDtr(false);
-    m_link.write(readRequest(addressField));
+    {
+        const core::DataBlock block(m_link, [&] {
+            return core::monitor_texts::kReadRequest.arg(passiveAddressText(addressField));
+        });
+        m_link.write(readRequest(addressField));
+    }
     // No second read before the module has had time to answer the first.
     m_main.Command12->setEnabled(false);
     m_main.Timer29->start();

@@ -16,7 +16,7 @@ build="${KCON_FUZZ_BUILD:-build-fuzz}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_reply_parser fuzz_data_files fuzz_preset_channels fuzz_serial_settings
-             fuzz_hex_text fuzz_receive_statistics)
+             fuzz_hex_text fuzz_receive_statistics fuzz_link_monitor)
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     fonts-wqy-zenhei
     xvfb xauth
+    tshark
 )
 ./scripts/install-packages.sh "${packages[@]}"
 

@@ -193,6 +193,26 @@ public:
     virtual void setAxisTexts(const QString& left, const QString& right) = 0;
 };
 
+// A table for a long log: the owner keeps the rows and the table asks for the texts of those in
+// view, so a hundred thousand rows cost what a screenful does. The operator selects any rows.
+// While the last row is in view the table follows the end as rows come.
+class Table : public Widget {
+public:
+    using CellText = std::function<QString(int row, int column)>;
+    using RowTip = std::function<QString(int row)>;
+    virtual void setColumns(const std::vector<QString>& headers) = 0;
+    virtual void setColumnWidth(int column, int pixels) = 0;
+    virtual void setSource(CellText cell, RowTip tip) = 0;
+    // The owner's rows now number `rows`: `droppedAtFront` of the old ones left the front, the
+    // rest of the old ones are unchanged and any others were added at the end.
+    virtual void rowsChanged(int rows, int droppedAtFront) = 0;
+    // Every row may have changed (a new filter): selection and position start afresh.
+    virtual void resetRows(int rows) = 0;
+    virtual int rowCount() const = 0;
+    // The selected rows, top to bottom.
+    virtual std::vector<int> selectedRows() const = 0;
+};
+
 class Action {
 public:
     virtual ~Action() = default;
@@ -241,6 +261,7 @@ public:
     virtual Picture& addPicture(const std::string& name, const QString& resource,
                                 Cell cell = {}) = 0;
     virtual Chart& addChart(const std::string& name, Cell cell = {}) = 0;
+    virtual Table& addTable(const std::string& name, Cell cell = {}) = 0;
     virtual void addStretch() = 0;
     virtual void setSpacing(int pixels) = 0;
     // Hides or shows the container with everything in it (a window with two faces shows one
@@ -252,6 +273,7 @@ public:
 enum class WindowKind {
     Main,    // the console's main window: menu bar, no maximise button
     Dialog,  // fixed border, no window buttons
+    Tool,    // a window beside the main one that the operator sizes and closes; never modal
 };
 
 class Window {

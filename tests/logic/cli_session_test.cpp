@@ -7,6 +7,8 @@
 #include "app/cli_options.h"
 #include "app/cli_session.h"
 #include "app/event_pump.h"
+#include "core/link_monitor.h"
+#include "core/monitor_window.h"
 #include "core/texts.h"
 
 #include <QFile>
@@ -397,6 +399,98 @@ TEST_F(Cli, LogWritesWhatArrivesToTheFileForTheGivenTime) {
     QFile log(path);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_THAT(log.readAll().toStdString(), ::testing::EndsWith("\t01:02:03:\n"));
+}
+
+}  // namespace
+}  // namespace kcon::testing
+
+namespace kcon::testing {
+namespace {
+
+// A row as text without its first field, the time since the monitor started (which differs by
+// when each monitor started).
+QStringList withoutStartTimes(const QStringList& rows) {
+    QStringList out;
+    for (const QString& row : rows) {
+        out << row.section(QLatin1Char(' '), 1);
+    }
+    return out;
+}
+
+// --trace: the link monitor's rows on standard error, the same rows the window's monitor shows
+// for the same run; standard output as without it.
+TEST_F(Cli, TraceGivesTheWindowsMonitorRowsAndLeavesStandardOutputAlone) {
+    attachModule(moduleAt(kCode9600));
+    const QStringList status = {QStringLiteral("status"), QStringLiteral("--speed"),
+                                QStringLiteral("9600")};
+    ASSERT_EQ(run(status), 0) << errors();
+    const QStringList plainOut = out;
+    out.clear();
+    err.clear();
+
+    CliBench traced;
+    traced.attachModule(moduleAt(kCode9600));
+    ASSERT_EQ(traced.run(status + QStringList{QStringLiteral("--trace")}), 0) << traced.errors();
+    EXPECT_EQ(traced.out, plainOut);
+    const QStringList cliRows = withoutStartTimes(traced.err);
+
+    ConsoleFixture window;
+    window.attachModule(moduleAt(kCode9600));
+    window.start();
+    window.console.monitorWindow().open();
+    ASSERT_TRUE(window.toolkit.pick("canshuset", "Combo2", QStringLiteral("9600")));
+    ASSERT_TRUE(window.toolkit.click("canshuset", "Command1"));
+    window.clock.advance(6s);
+    QStringList windowRows;
+    for (const core::MonitorRow& row : window.console.monitorWindow().monitor().rows()) {
+        windowRows << core::rowText(row);
+    }
+    windowRows = withoutStartTimes(windowRows);
+
+    ASSERT_GE(cliRows.size(), 13);  // opening, DTR, presence and five queries with answers
+    ASSERT_GE(windowRows.size(), cliRows.size());
+    EXPECT_EQ(cliRows, windowRows.mid(0, cliRows.size()));
+    EXPECT_TRUE(cliRows.filter(QStringLiteral("D7 FF 02 |...| 查询频率")).size() == 1)
+        << cliRows.join('\n').toStdString();
+}
+
+// --pcapng writes the rows as a capture; a file that cannot be written is refused before the
+// port opens.
+TEST_F(Cli, PcapngWritesACaptureOrSaysWhyNot) {
+    attachModule();
+    const QString path = dataDir.filePath(QStringLiteral("status.pcapng"));
+    ASSERT_EQ(run({QStringLiteral("status"), QStringLiteral("--pcapng"), path}), 0) << errors();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray capture = file.readAll();
+    ASSERT_GE(capture.size(), 28);
+    EXPECT_EQ(capture.left(4), QByteArray::fromHex("0A0D0D0A"));
+    EXPECT_TRUE(capture.contains(QStringLiteral("查询频率").toUtf8()));
+
+    const std::size_t opened = port.openAttempts().size();
+    EXPECT_EQ(run({QStringLiteral("status"), QStringLiteral("--pcapng"),
+                   QStringLiteral("/proc/kcon/none.pcapng")}),
+              app::exit_code::kUsage);
+    EXPECT_THAT(errors(), HasSubstr("--pcapng: cannot write /proc/kcon/none.pcapng"));
+    EXPECT_EQ(port.openAttempts().size(), opened);
+}
+
+// monitor: connected, it prints each row as it comes, as text or one JSON object a line.
+TEST_F(Cli, MonitorPrintsDecodedRowsForTheGivenTime) {
+    attachModule();
+    port.injectAt(8s, hexBytes("41 42 43"));
+    ASSERT_EQ(run({QStringLiteral("monitor"), QStringLiteral("--duration"), QStringLiteral("10"),
+                   QStringLiteral("--json")}),
+              0)
+        << errors();
+    ASSERT_GE(out.size(), 13);
+    const QJsonObject first = QJsonDocument::fromJson(out.front().toUtf8()).object();
+    EXPECT_EQ(first.value(QStringLiteral("kind")).toString(), QStringLiteral("line"));
+    const QJsonObject last = QJsonDocument::fromJson(out.back().toUtf8()).object();
+    EXPECT_EQ(last.value(QStringLiteral("direction")).toString(), QStringLiteral("from_module"));
+    EXPECT_EQ(last.value(QStringLiteral("hex")).toString(), QStringLiteral("41 42 43"));
+    EXPECT_EQ(last.value(QStringLiteral("meaning")).toString(), QStringLiteral("数据"));
+    EXPECT_GE(clock.now(), 10s);
 }
 
 }  // namespace

@@ -49,6 +49,43 @@ TEST(CommandTable, FramesByteByByte) {
     }
 }
 
+// The monitor names each frame the builders make, and nothing that is no frame of theirs.
+TEST(CommandTable, DescribesTheFramesItBuildsAndNoOthers) {
+    struct Case {
+        QByteArray frame;
+        std::optional<QString> meaning;
+    };
+    const Case cases[] = {
+        {presenceQuery(), QStringLiteral("在线查询")},
+        {frequencyQuery(), QStringLiteral("查询频率")},
+        {frequencySet(frequencyField(u"433925"), frequencyField(u"433875")),
+         QStringLiteral("设置频率 发射 433.925 MHz 接收 433.875 MHz")},
+        {modeQuery(), QStringLiteral("查询工作模式")},
+        {modeSet(ModuleMode::Passive), QStringLiteral("设置工作模式 被动模式")},
+        {addressQuery(), QStringLiteral("查询被动地址")},
+        {addressSet(addressCharacters(10)), QStringLiteral("设置被动地址 0A")},
+        {versionQuery(), QStringLiteral("查询版本")},
+        {dataBitsQuery(), QStringLiteral("查询数据位")},
+        {dataBitsSet(DataBits::Nine), QStringLiteral("设置数据位 九位方式")},
+        {baudSet(7), QStringLiteral("设置模块串口速率 14400 bps")},
+        {baudSet(12), QStringLiteral("设置模块串口速率 未知代码 0C")},
+        {workFormSet(WorkForm::PowerSaving), QStringLiteral("设置工作形式 省电形式")},
+        {stationQuery(), QStringLiteral("查询主从站点")},
+        {stationSet(Station::Slave), QStringLiteral("设置主从站点 从站")},
+        {patternStart(), QStringLiteral("发射1010")},
+        {patternStop(), QStringLiteral("停发1010")},
+        {hex("D7"), std::nullopt},
+        {hex("D7 33"), std::nullopt},           // a code the table does not know
+        {hex("D7 FF 01 43 39"), std::nullopt},  // a set frame cut short
+        {hex("D7 F8 03"), std::nullopt},        // neither set nor query
+        {hex("D7 FE 00"), std::nullopt},
+        {hex("24 30 41 57 00 0D"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(describeFrame(c.frame), c.meaning) << c.frame.toHex(' ').toStdString();
+    }
+}
+
 TEST(CommandTable, FrequencyFieldFromText) {
     struct Case {
         const char16_t* text;

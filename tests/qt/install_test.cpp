@@ -110,6 +110,7 @@ TEST(InstalledLayout, PutsTheProgramsTheMenuEntryAndTheIconsWhereDesktopsLook) {
         QStringLiteral("share/man/man1/kcon-cli.1.gz"),
         QStringLiteral("share/man/man1/kcon-sim.1.gz"),
         QStringLiteral("share/icons/hicolor/scalable/apps/kcon.svg"),
+        QStringLiteral(KCON_WIRESHARK_PLUGINS "/kcon.lua"),
     };
     for (const int size : kIconSizes) {
         expected.insert(QStringLiteral("share/icons/hicolor/%1x%1/apps/kcon.png").arg(size));

@@ -3,10 +3,17 @@
 // stdout carries exactly one line, and only with a pseudo-terminal: the slave's path, flushed
 // at once so that a parent process can open it. Everything else goes to stderr.
 
+#include "core/command_table.h"
+#include "core/link_monitor.h"
+#include "core/monitor_files.h"
+#include "core/monitor_texts.h"
 #include "tools/sim/line_format.h"
 #include "tools/sim/model/link_impairment.h"
 #include "tools/sim/model/module_model.h"
 #include "tools/sim/model/sim_options.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,6 +29,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
@@ -52,6 +60,53 @@ QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
+// What the simulator received and sent, as rows of the console's link monitor for a pcapng
+// capture: received bytes go "PC→模块" as on the console's side, so the two captures compare.
+class CaptureLog {
+public:
+    CaptureLog(const QString& path, const QString& device)
+        : m_recorder(path, QStringLiteral("kcon-sim"), device),
+          m_startEpoch(QDateTime::currentMSecsSinceEpoch()) {
+        m_clock.start();
+    }
+    bool ok() const { return m_recorder.ok(); }
+    const QString& error() const { return m_recorder.error(); }
+    bool finish() { return m_recorder.finish(); }
+
+    void received(const QByteArray& bytes) {
+        const std::optional<QString> frame = core::describeFrame(bytes);
+        add(core::RowDirection::ToModule, frame ? core::RowKind::Command : core::RowKind::Data,
+            bytes, frame.value_or(core::monitor_texts::kReceivedData));
+    }
+    void sent(const QByteArray& bytes, bool reply) {
+        add(core::RowDirection::FromModule, reply ? core::RowKind::Reply : core::RowKind::Data,
+            bytes, reply ? kReply : core::monitor_texts::kReceivedData);
+    }
+
+private:
+    void add(core::RowDirection direction, core::RowKind kind, const QByteArray& bytes,
+             const QString& meaning) {
+        core::MonitorRow row;
+        row.number = ++m_rows;
+        row.millis = m_clock.elapsed();
+        row.gapMillis = m_rows == 1 ? 0 : row.millis - m_lastMillis;
+        m_lastMillis = row.millis;
+        row.epochMillis = m_startEpoch + row.millis;
+        row.direction = direction;
+        row.kind = kind;
+        row.bytes = bytes;
+        row.meaning = meaning;
+        m_recorder.add(row);
+    }
+
+    const QString kReply = QStringLiteral("模块应答");
+    core::PcapngRecorder m_recorder;
+    QElapsedTimer m_clock;
+    qint64 m_startEpoch;
+    std::uint64_t m_rows = 0;
+    qint64 m_lastMillis = 0;
+};
+
 bool setNonBlocking(int fd) {
     const int flags = fcntl(fd, F_GETFL);
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
@@ -59,8 +114,9 @@ bool setNonBlocking(int fd) {
 
 class Simulator {
 public:
-    Simulator(const SimOptions& options, int fd, bool pty)
+    Simulator(const SimOptions& options, int fd, bool pty, CaptureLog* capture)
         : m_options(options),
+          m_capture(capture),
           m_model(options.module),
           m_fd(fd),
           m_pty(pty),
@@ -122,6 +178,7 @@ private:
         // A real device has to follow the module to its new speed or data-bit mode, but only
         // once the reply has gone out in the old one.
         std::optional<LineSettings> switchAfter;
+        bool reply = false;  // an answer to a frame, not data
     };
 
     int timeoutMs(Clock::time_point now) const {
@@ -224,6 +281,9 @@ private:
                                     .arg(toString(*line), toString(before));
             }
         }
+        if (m_capture != nullptr) {
+            m_capture->received(burst);
+        }
         QByteArray echoed;
         const QByteArray reply = m_model.feed(burst, echoed);
         // The data of one burst is one block on the radio link: lost or damaged as a whole.
@@ -254,7 +314,7 @@ private:
         const bool switchDevice = !m_pty && after != before;
         if (!reply.isEmpty() || switchDevice) {
             enqueue({now + std::chrono::milliseconds(m_options.delayMs), reply,
-                     switchDevice ? std::optional(after) : std::nullopt});
+                     switchDevice ? std::optional(after) : std::nullopt, true});
         }
         if (!echoed.isEmpty()) {
             enqueue({now + std::chrono::milliseconds(m_options.echoDelayMs), echoed, std::nullopt});
@@ -293,6 +353,9 @@ private:
                     logLine(
                         QStringLiteral("write: %1").arg(QString::fromLocal8Bit(strerror(errno))));
                     return false;
+                }
+                if (m_capture != nullptr && n > 0) {
+                    m_capture->sent(front.bytes.left(n), front.reply);
                 }
                 front.bytes.remove(0, n);
                 m_replyStarted = !front.bytes.isEmpty();
@@ -362,14 +425,19 @@ private:
             return true;
         }
         const char byte = char(std::uniform_int_distribution<int>(0, 255)(m_random));
-        if (::write(m_fd, &byte, 1) < 0 && errno != EAGAIN && errno != EINTR && !m_pty) {
+        const ssize_t written = ::write(m_fd, &byte, 1);
+        if (written < 0 && errno != EAGAIN && errno != EINTR && !m_pty) {
             logLine(QStringLiteral("write: %1").arg(QString::fromLocal8Bit(strerror(errno))));
             return false;
+        }
+        if (written == 1 && m_capture != nullptr) {
+            m_capture->sent(QByteArray(1, byte), false);
         }
         return true;
     }
 
     const SimOptions& m_options;
+    CaptureLog* m_capture;  // null: nothing recorded
     ModuleModel m_model;
     int m_fd;
     bool m_pty;
@@ -423,6 +491,29 @@ int fail(const QString& what) {
     return 1;
 }
 
+bool startCapture(const SimOptions& options, const QString& device,
+                  std::unique_ptr<CaptureLog>& capture) {
+    if (options.pcapng.isEmpty()) {
+        return true;
+    }
+    capture = std::make_unique<CaptureLog>(options.pcapng, device);
+    if (!capture->ok()) {
+        logLine(
+            QStringLiteral("--pcapng: cannot write %1: %2").arg(options.pcapng, capture->error()));
+        return false;
+    }
+    return true;
+}
+
+int finishCapture(const SimOptions& options, CaptureLog* capture, int status) {
+    if (capture != nullptr && !capture->finish()) {
+        logLine(
+            QStringLiteral("--pcapng: cannot write %1: %2").arg(options.pcapng, capture->error()));
+        return 1;
+    }
+    return status;
+}
+
 int run(const SimOptions& options) {
     if (!installSignalHandlers()) {
         return fail(QStringLiteral("signal handlers"));
@@ -442,10 +533,15 @@ int run(const SimOptions& options) {
             return fail(QStringLiteral("%1: cannot set %2")
                             .arg(options.devicePath, toString(initial.ownLineSettings())));
         }
-        Simulator simulator(options, fd, false);
+        std::unique_ptr<CaptureLog> capture;
+        if (!startCapture(options, options.devicePath, capture)) {
+            ::close(fd);
+            return 1;
+        }
+        Simulator simulator(options, fd, false, capture.get());
         const int status = simulator.run();
         ::close(fd);
-        return status;
+        return finishCapture(options, capture.get(), status);
     }
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -470,13 +566,17 @@ int run(const SimOptions& options) {
                     .arg(QString::fromLocal8Bit(slavePath), toString(initial.ownLineSettings())));
     }
 
-    Simulator simulator(options, master, true);
+    std::unique_ptr<CaptureLog> capture;
+    if (!startCapture(options, QString::fromLocal8Bit(slavePath), capture)) {
+        return 1;
+    }
+    Simulator simulator(options, master, true, capture.get());
     const int status = simulator.run();
     if (!linkPath.isEmpty()) {
         removeLink(slavePath, linkPath);
     }
     ::close(master);
-    return status;
+    return finishCapture(options, capture.get(), status);
 }
 
 }  // namespace

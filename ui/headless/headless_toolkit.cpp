@@ -257,6 +257,10 @@ HeadlessChart* HeadlessToolkit::chart(const std::string& window, const std::stri
     return find<HeadlessChart>(window, name);
 }
 
+HeadlessTable* HeadlessToolkit::table(const std::string& window, const std::string& name) const {
+    return find<HeadlessTable>(window, name);
+}
+
 HeadlessMenu* HeadlessToolkit::menu(const std::string& name) const {
     for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window) {
         if (HeadlessMenu* found = (*window)->menu(name)) {

@@ -153,6 +153,7 @@ public:
     HeadlessScrollBar* scrollBar(const std::string& window, const std::string& name) const;
     HeadlessPicture* picture(const std::string& window, const std::string& name) const;
     HeadlessChart* chart(const std::string& window, const std::string& name) const;
+    HeadlessTable* table(const std::string& window, const std::string& name) const;
     // Menus and actions of any live window, submenus included.
     HeadlessMenu* menu(const std::string& name) const;
     HeadlessAction* action(const std::string& name) const;

@@ -185,6 +185,26 @@ ui::Chart& HeadlessContainer::addChart(const std::string& name, ui::Cell) {
     return add<HeadlessChart>(name);
 }
 
+ui::Table& HeadlessContainer::addTable(const std::string& name, ui::Cell) {
+    return add<HeadlessTable>(name);
+}
+
+void HeadlessTable::rowsChanged(int rows, int droppedAtFront) {
+    m_rows = rows;
+    std::vector<int> kept;
+    for (const int row : m_selected) {
+        if (row >= droppedAtFront && row - droppedAtFront < rows) {
+            kept.push_back(row - droppedAtFront);
+        }
+    }
+    m_selected = std::move(kept);
+}
+
+void HeadlessTable::resetRows(int rows) {
+    m_rows = rows;
+    m_selected.clear();
+}
+
 std::vector<HeadlessControl*> HeadlessContainer::controls() const {
     std::vector<HeadlessControl*> controls;
     controls.reserve(m_controls.size());

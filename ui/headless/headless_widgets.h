@@ -319,6 +319,37 @@ private:
     int m_updates = 0;
 };
 
+// Keeps its source and row count, so a test reads the cells the table would show and selects
+// rows as the operator would.
+class HeadlessTable final : public ControlBase<ui::Table> {
+public:
+    using ControlBase::ControlBase;
+
+    void setColumns(const std::vector<QString>& headers) override { m_headers = headers; }
+    void setColumnWidth(int, int) override {}
+    void setSource(CellText cell, RowTip tip) override {
+        m_cell = std::move(cell);
+        m_tip = std::move(tip);
+    }
+    void rowsChanged(int rows, int droppedAtFront) override;
+    void resetRows(int rows) override;
+    int rowCount() const override { return m_rows; }
+    std::vector<int> selectedRows() const override { return m_selected; }
+
+    const std::vector<QString>& headers() const { return m_headers; }
+    QString cellText(int row, int column) const { return m_cell ? m_cell(row, column) : QString(); }
+    QString rowTip(int row) const { return m_tip ? m_tip(row) : QString(); }
+    // The operator's selection; rows that leave the front leave it too.
+    void select(std::vector<int> rows) { m_selected = std::move(rows); }
+
+private:
+    std::vector<QString> m_headers;
+    CellText m_cell;
+    RowTip m_tip;
+    int m_rows = 0;
+    std::vector<int> m_selected;
+};
+
 class HeadlessContainer final : public ui::Container {
 public:
     // caption: set for a group (possibly empty: a plain frame), unset for a bare container.
@@ -340,6 +371,7 @@ public:
     ui::Picture& addPicture(const std::string& name, const QString& resource,
                             ui::Cell cell) override;
     ui::Chart& addChart(const std::string& name, ui::Cell cell) override;
+    ui::Table& addTable(const std::string& name, ui::Cell cell) override;
     void addStretch() override {}
     void setSpacing(int) override {}
     void setVisible(bool visible) override { m_visible = visible; }

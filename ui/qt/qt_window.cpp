@@ -1,6 +1,7 @@
 #include "ui/qt/qt_window.h"
 
 #include "ui/qt/qt_chart.h"
+#include "ui/qt/qt_table.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -25,6 +26,9 @@ constexpr Qt::WindowFlags kMainFlags = Qt::Window | Qt::CustomizeWindowHint | Qt
                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                        Qt::WindowCloseButtonHint;
 constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+constexpr Qt::WindowFlags kToolFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                       Qt::WindowCloseButtonHint;
 
 // Enter and Esc press a button the way a click does; a hidden or disabled one stays unpressed.
 void pressIfUsable(QPushButton* button) {
@@ -137,6 +141,10 @@ ui::Chart& QtContainer::addChart(const std::string& name, ui::Cell cell) {
     return add<QtChart>(cell, name);
 }
 
+ui::Table& QtContainer::addTable(const std::string& name, ui::Cell cell) {
+    return add<QtTable>(cell, name);
+}
+
 void QtContainer::addStretch() {
     if (m_box != nullptr) {
         m_box->addStretch();
@@ -245,7 +253,7 @@ QtWindow::QtWindow(std::shared_ptr<ToolkitCore> core, std::string name, ui::Wind
         m_widget = window;
     } else {
         // A Qt child of its parent's window, so Qt centres it there and keeps it on top.
-        root = new QDialog(parent, kDialogFlags);
+        root = new QDialog(parent, kind == ui::WindowKind::Tool ? kToolFlags : kDialogFlags);
         m_widget = root;
     }
     m_widget->setObjectName(QString::fromStdString(m_name));

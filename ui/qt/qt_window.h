@@ -41,6 +41,7 @@ public:
     ui::Picture& addPicture(const std::string& name, const QString& resource,
                             ui::Cell cell) override;
     ui::Chart& addChart(const std::string& name, ui::Cell cell) override;
+    ui::Table& addTable(const std::string& name, ui::Cell cell) override;
     void addStretch() override;
     void setSpacing(int pixels) override;
     void setVisible(bool visible) override;

@@ -114,6 +114,8 @@ QString simUsage() {
         "  --delay MS               answer MS milliseconds after a frame arrives\n"
         "  --noise RATE             send RATE random bytes per second on average\n"
         "  --verbose                log frames and settings to stderr\n"
+        "  --pcapng FILE            record what was received and sent as a capture for\n"
+        "                           Wireshark (written when the simulator ends)\n"
         "  --help                   show this text\n");
 }
 
@@ -126,9 +128,10 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
     const auto flag = [&parser](const char* name) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
     };
-    for (const char* name : {"device", "link", "mode", "address", "freq", "speed", "work-form",
-                             "station", "version", "only-at", "delay", "echo-delay", "noise",
-                             "loss", "ber", "seed", "send", "interval", "jitter"}) {
+    for (const char* name :
+         {"device",  "link",    "mode",    "address",  "freq",       "speed", "work-form",
+          "station", "version", "only-at", "delay",    "echo-delay", "noise", "loss",
+          "ber",     "seed",    "send",    "interval", "jitter",     "pcapng"}) {
         valued(name);
     }
     for (const char* name : {"pty", "exit-on-stdin-eof", "nine-bit", "any-settings", "silent",
@@ -156,6 +159,11 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
     options.silent = parser.isSet(QStringLiteral("silent"));
     options.echoData = parser.isSet(QStringLiteral("echo"));
     options.verbose = parser.isSet(QStringLiteral("verbose"));
+    options.pcapng = parser.value(QStringLiteral("pcapng"));
+    if (parser.isSet(QStringLiteral("pcapng")) && options.pcapng.isEmpty()) {
+        parsed.error = QStringLiteral("--pcapng needs a file name");
+        return parsed;
+    }
 
     if (parser.isSet(QStringLiteral("pty")) && !options.devicePath.isEmpty()) {
         parsed.error = QStringLiteral("--pty and --device exclude each other");

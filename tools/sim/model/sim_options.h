@@ -37,6 +37,9 @@ struct SimOptions {
     int sendJitterMs = 0;
     double noisePerSecond = 0;
     bool verbose = false;
+    // Everything exchanged, recorded as a pcapng capture in this file (the console's own
+    // format: PC to module inbound here too, so captures of both ends compare); empty: none.
+    QString pcapng;
     bool help = false;
 };
 
