@@ -32,6 +32,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -434,6 +435,9 @@ namespace {
 // adds. A slow insert (a long line) stretches the wait, so that inserting never takes more than
 // a third of the time. The first text after a quiet frame is shown at once.
 constexpr auto kMinShowDelay = std::chrono::milliseconds(100);
+// A stream that brings more in a frame than the box shows at once passes faster than anyone
+// reads it: five shows a second then tell as much, for half the cost.
+constexpr auto kFastStreamShowDelay = std::chrono::milliseconds(200);
 constexpr auto kMaxShowDelay = std::chrono::milliseconds(1000);
 // Above this many characters a streamed box lets its paragraphs drop their glyphs after each
 // layout, as Qt does by default.
@@ -753,6 +757,7 @@ void QtTextBox::showPending() {
     m_showTimer->stop();
     QElapsedTimer took;
     took.start();
+    const qsizetype inserted = m_resetPending ? m_text.size() : m_pending.size();
     m_showingPending = true;
     QTextDocument* document = m_plain->document();
     QTextCursor cursor(document);
@@ -803,10 +808,22 @@ void QtTextBox::showPending() {
     }
     m_showDelay =
         std::clamp(std::chrono::milliseconds(2 * took.elapsed()), kMinShowDelay, kMaxShowDelay);
+    if (inserted > shownAtOnce()) {
+        m_showDelay = std::max<std::chrono::milliseconds>(m_showDelay, kFastStreamShowDelay);
+    }
     if (m_streaming) {
         // What comes within the next frame waits for it.
         m_showTimer->start(m_showDelay);
     }
+}
+
+qsizetype QtTextBox::shownAtOnce() const {
+    // About as many characters as the view's lines hold when full, from the last paragraph.
+    const QTextLayout* layout = m_plain->document()->lastBlock().layout();
+    if (layout == nullptr || layout->lineCount() < 2) {
+        return std::numeric_limits<qsizetype>::max();
+    }
+    return qsizetype{layout->lineAt(0).textLength()} * m_plain->verticalScrollBar()->pageStep();
 }
 
 void QtTextBox::cutDocumentFront(QTextCursor& cursor) {

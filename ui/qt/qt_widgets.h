@@ -203,11 +203,12 @@ private:
 // Multi-line boxes are QPlainTextEdit, single-line ones QLineEdit. A multi-line box reports
 // its line breaks as CR LF, the form the console writes and counts, and keeps its text apart
 // from the document, so that text() copies nothing. Changes reach the screen at most once a
-// frame: appended text at once after a quiet frame, then in batches (within 100 ms, later for a
-// very long last line); a new text at once, unless text has been appended within the last frame
-// (a stream), then with the frame's show; text() and every other call include them at once. A
-// new text that is the old one without its front only drops that front from the document. Its
-// lines break after a ":" where they can, never inside a hex-colon group.
+// frame: appended text at once after a quiet frame, then in batches (within 100 ms; 200 ms for a
+// stream that brings more than a view a frame, later for a very long last line); a new text at
+// once, unless text has been appended within the last frame (a stream), then with the frame's show;
+// text() and every other call include them at once. A new text that is the old one without its
+// front only drops that front from the document. Its lines break after a ":" where they can, never
+// inside a hex-colon group.
 class QtTextBox final : public QtControl<ui::TextBox> {
 public:
     QtTextBox(const Scope& scope, std::string name, QWidget* parent, bool multiLine);
@@ -234,6 +235,8 @@ private:
     // that front at the next show, and what stays is not inserted again.
     bool cutFromFront(const QString& kept);
     void cutDocumentFront(QTextCursor& cursor);
+    // About how many characters the view shows at once.
+    qsizetype shownAtOnce() const;
     QString documentText() const;
     bool keyPressed(QKeyEvent& event);
     bool inputMethod(QInputMethodEvent& event);
