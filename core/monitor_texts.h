@@ -33,6 +33,8 @@ inline const QString kReplyValue = QStringLiteral("%1 %2");
 inline const QString kUnknownCommand = QStringLiteral("未知命令");
 inline const QString kUnknownBytes = QStringLiteral("未知字节");
 inline const QString kUnknownReplyCode = QStringLiteral("未知应答代码 %1（已丢弃）");
+// A reply whose values no module reports: the parser drops it as noise.
+inline const QString kImpossibleReply = QStringLiteral("%1应答值不可能（已丢弃）");
 inline const QString kDropped = QStringLiteral("非应答字节（已丢弃）");
 inline const QString kIncomplete = QStringLiteral("应答不完整（已丢弃）");
 inline const QString kReceivedData = QStringLiteral("数据");

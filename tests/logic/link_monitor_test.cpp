@@ -184,6 +184,11 @@ TEST_F(LinkMonitorRun, RowsSayWhatTheParserDidWithBadInput) {
          {{"D7 33", "未知应答代码 33（已丢弃）"},
           {"D7", "未知应答代码 D7（已丢弃）"},
           {"AB 02 00", "数据位 八位方式"}}},
+        {"a reply with a value no module reports",
+         true,
+         "D7 F8 02 05",
+         false,
+         {{"D7 F8 02 05", "工作模式应答值不可能（已丢弃）"}}},
         // The body never came whole: the parser gives up the lead and code at the reset and
         // meets the body's bytes afterwards as garbage.
         {"reply cut short by a quiet line",

@@ -79,7 +79,7 @@ protected:
 TEST_F(ReceiveLog, OneTimedLinePerBurstOfRepliesAndPlainBytesAlike) {
     EXPECT_EQ(toolkit.menu("dataMenu")->itemTexts(),
               (QStringList{"建立用户数据", "修改用户数据", "用户数据显示", "标准数据显示", "-",
-                           "接收统计……", "记录接收数据……"}));
+                           "接收统计……", "记录接收数据……", "通信监视……"}));
     startLog(logPath());
     ASSERT_EQ(toolkit.filePicks().size(), 1u);
     const headless::FilePickRecord& pick = toolkit.filePicks().front();
