@@ -87,6 +87,10 @@ inline constexpr Text kNoPortsFound{
     QT_TRANSLATE_NOOP(
         "kcon",
         "没有找到串口设备。请接上 USB 串口适配器；详见 README 的 “USB serial adapters” 一节。")};
+// On a line of its own when the dialog comes back after 确定 because no module answered: the
+// port number, its device and the speed that were tried.
+inline constexpr Text kNoModuleAnswered{
+    "kcon", QT_TRANSLATE_NOOP("kcon", "串口 %1（%2）在 %3 bps 下没有模块应答。")};
 // The description of the simulator's pseudo-terminal in demo mode.
 inline constexpr Text kSimulatedModule{"kcon", QT_TRANSLATE_NOOP("kcon", "模拟模块（kcon-sim）")};
 

@@ -1127,5 +1127,9 @@ check the data form, or choose &quot;Automatic&quot;.</translation>
         <source>文件太大，最多 %1 字节</source>
         <translation>The file is too large; at most %1 bytes</translation>
     </message>
+    <message>
+        <source>串口 %1（%2）在 %3 bps 下没有模块应答。</source>
+        <translation>No module answered on port %1 (%2) at %3 bps.</translation>
+    </message>
 </context>
 </TS>
