@@ -86,6 +86,12 @@ inline constexpr Text kIntervalMismatch{
     "ReceiveStatistics", QT_TRANSLATE_NOOP("ReceiveStatistics",
                                            "注意：到达间隔中位 %1 毫秒与所选间隔 %2 "
                                            "毫秒不符，丢失数不可信；请选择正确的间隔或“自动”。")};
+// %1: the box's text, %2 and %3: the shortest and longest interval, %4: the learned item,
+// %5: the interval the figures go on using.
+inline constexpr Text kIntervalRefused{
+    "ReceiveStatistics",
+    QT_TRANSLATE_NOOP("ReceiveStatistics",
+                      "时间间隔“%1”无效：请输入 %2 到 %3 之间的毫秒数，或选择“%4”；统计仍按 %5。")};
 inline constexpr Text kPauseRule{
     "ReceiveStatistics",
     QT_TRANSLATE_NOOP("ReceiveStatistics", "（超过 %1 个间隔没有数据块视为发送暂停，不计为丢失）")};

@@ -924,6 +924,10 @@ check the data form, or choose &quot;Automatic&quot;.</translation>
         <source>开始时间：%1</source>
         <translation>Started: %1</translation>
     </message>
+    <message>
+        <source>时间间隔“%1”无效：请输入 %2 到 %3 之间的毫秒数，或选择“%4”；统计仍按 %5。</source>
+        <translation>Interval &quot;%1&quot; is not valid: enter milliseconds from %2 to %3, or choose &quot;%4&quot;; the figures still use %5.</translation>
+    </message>
 </context>
 <context>
     <name>kcon</name>
