@@ -3,6 +3,8 @@
 // The link monitor's texts: the names of the module's frames (sent and replied), the row
 // columns and the window "通信监视".
 
+#include "core/text.h"
+
 #include <QString>
 
 #include <array>
@@ -65,7 +67,7 @@ inline const QString kKindData = QStringLiteral("数据");
 inline const QString kKindLine = QStringLiteral("线路");
 
 // The window.
-inline const QString kMenuItem = QStringLiteral("通信监视……");
+inline constexpr Text kMenuItem{"LinkMonitor", QT_TRANSLATE_NOOP("LinkMonitor", "通信监视……")};
 inline const QString kCaption = QStringLiteral("通信监视");
 inline const std::array<QString, 8> kColumns = {
     QStringLiteral("时间(ms)"), QStringLiteral("间隔(ms)"), QStringLiteral("方向"),

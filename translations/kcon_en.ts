@@ -247,6 +247,13 @@
     </message>
 </context>
 <context>
+    <name>LinkMonitor</name>
+    <message>
+        <source>通信监视……</source>
+        <translation>Link monitor…</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>K系列数传电台测试软件</source>
