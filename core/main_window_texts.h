@@ -86,7 +86,8 @@ inline const QString kContactPortDescribed = QStringLiteral("串口设备：%1�
 inline const QString kContactNoPort = QStringLiteral("串口设备：未连接");
 inline const QString kContactDataDirectory = QStringLiteral("数据目录：%1");
 inline const QString kContactVersion = QStringLiteral("kcon 版本 %1");
-inline const QString kContactHelp = QStringLiteral("帮助：README，kcon --help");
+// What the package installs: the manual page and the README with its screenshots.
+inline const QString kContactHelp = QStringLiteral("帮助：man kcon，/usr/share/doc/kcon/README.md");
 
 // Clock field.
 inline const QString kClockTip = QStringLiteral("时间");

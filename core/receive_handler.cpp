@@ -185,7 +185,9 @@ bool ReceiveHandler::parseStep() {
             if (!need(11)) {
                 return false;
             }
-            main.Label23->setText(QString::fromLatin1(m_link.input()));
+            const QByteArray version = m_link.input();
+            main.Label23->setText(QString::fromLatin1(version));
+            main.reported.version = version;
             main.showStatusField(*main.Label23);
             break;
         }
@@ -196,6 +198,7 @@ bool ReceiveHandler::parseStep() {
             const QByteArray body = m_link.input();
             main.Label22->setText(frequencyText(body, 1));
             main.Label21->setText(frequencyText(body, 4));
+            main.reported.frequencies = body.mid(1, 6);
             main.showStatusField(*main.Label22);
             main.showStatusField(*main.Label21);
             break;
@@ -204,7 +207,8 @@ bool ReceiveHandler::parseStep() {
             if (!need(2)) {
                 return false;
             }
-            if (byteAt(m_link.input(), 1) == 0) {
+            main.reported.passive = byteAt(m_link.input(), 1) != 0;
+            if (!*main.reported.passive) {
                 main.Label31->setText(texts::kModeActive);
                 main.cssetslave->setEnabled(false);
                 main.zdcommtrue();
@@ -226,6 +230,7 @@ bool ReceiveHandler::parseStep() {
             }
             const QByteArray body = m_link.input();
             main.Label11->setText(group(byteAt(body, 1)) + group(byteAt(body, 2)));
+            main.reported.address = body.mid(1, 2);
             main.showStatusField(*main.Label11);
             break;
         }
@@ -233,8 +238,9 @@ bool ReceiveHandler::parseStep() {
             if (!need(2)) {
                 return false;
             }
-            main.Label100->setText(byteAt(m_link.input(), 1) == 0 ? texts::kDataBitsEight
-                                                                  : texts::kDataBitsNine);
+            main.reported.nineBit = byteAt(m_link.input(), 1) != 0;
+            main.Label100->setText(*main.reported.nineBit ? texts::kDataBitsNine
+                                                          : texts::kDataBitsEight);
             main.showStatusField(*main.Label100);
             // A malformed or empty `comset` is refused by the link and the port keeps its line.
             m_link.setSettings(m_state.comset);
@@ -254,8 +260,9 @@ bool ReceiveHandler::parseStep() {
             if (!need(2)) {
                 return false;
             }
-            main.Label20->setText(byteAt(m_link.input(), 1) == 0 ? texts::kFormNormal
-                                                                 : texts::kFormPowerSaving);
+            main.reported.powerSaving = byteAt(m_link.input(), 1) != 0;
+            main.Label20->setText(*main.reported.powerSaving ? texts::kFormPowerSaving
+                                                             : texts::kFormNormal);
             enter(kAwaitLead, 1);
             return true;
         }
@@ -263,8 +270,9 @@ bool ReceiveHandler::parseStep() {
             if (!need(2)) {
                 return false;
             }
-            main.Label33->setText(byteAt(m_link.input(), 1) == 0 ? texts::kStationMaster
-                                                                 : texts::kStationSlave);
+            main.reported.slave = byteAt(m_link.input(), 1) != 0;
+            main.Label33->setText(*main.reported.slave ? texts::kStationSlave
+                                                       : texts::kStationMaster);
             enter(kAwaitLead, 1);
             return true;
         }
@@ -351,6 +359,7 @@ bool ReceiveHandler::parseStep() {
 void ReceiveHandler::presenceReply() {
     m_main.Timer1->stop();
     m_main.Label27->setText(texts::kModuleWorking);
+    m_main.reported.working = true;
     m_main.showStatusField(*m_main.Label27);
     m_state.reply_flag = false;
     m_state.reply_state = kAwaitLead;

@@ -70,7 +70,8 @@ inline const QString kPortNotFoundMark = QStringLiteral("（未检测到）");
 inline const QString kPortDeniedMark = QStringLiteral("（无权限打开）");
 // Under the port list when the machine lists no serial device at all.
 inline const QString kNoPortsFound = QStringLiteral(
-    "没有找到串口设备。请接上 USB 串口适配器；详见 README 的 “USB serial adapters” 一节。");
+    "没有找到串口设备。请接上 USB 串口适配器；详见 man kcon 和 "
+    "/usr/share/doc/kcon/README.md 的 “USB serial adapters” 一节。");
 // The description of the simulator's pseudo-terminal in demo mode.
 inline const QString kSimulatedModule = QStringLiteral("模拟模块（kcon-sim）");
 

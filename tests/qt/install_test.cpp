@@ -110,6 +110,11 @@ TEST(InstalledLayout, PutsTheProgramsTheMenuEntryAndTheIconsWhereDesktopsLook) {
         QStringLiteral("share/man/man1/kcon-cli.1.gz"),
         QStringLiteral("share/man/man1/kcon-sim.1.gz"),
         QStringLiteral("share/icons/hicolor/scalable/apps/kcon.svg"),
+        QStringLiteral("share/doc/kcon/README.md"),
+        QStringLiteral("share/doc/kcon/screenshots/file-picker.png"),
+        QStringLiteral("share/doc/kcon/screenshots/receive-statistics.png"),
+        QStringLiteral("share/doc/kcon/screenshots/setup-dialog-adapters.png"),
+        QStringLiteral("share/doc/kcon/screenshots/setup-dialog-ports.png"),
     };
     for (const int size : kIconSizes) {
         expected.insert(QStringLiteral("share/icons/hicolor/%1x%1/apps/kcon.png").arg(size));
