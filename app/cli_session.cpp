@@ -832,7 +832,7 @@ int CliSession::linkTest() {
         // Blocks still on their way come back, or time out, before the figures are final.
         m_pump.runUntil(
             [&] {
-                return report->statistics().figures().outstanding == 0 || m_pump.interrupted() ||
+                return !report->statistics().awaitingReturns() || m_pump.interrupted() ||
                        portLost();
             },
             report->statistics().timeout() + kContinuousEndRoom);

@@ -4,7 +4,7 @@
 // it under Xvfb.
 //
 //   kcon_bench_receive_cost [--kcon PATH] [--seconds N] [--rates R,R,...] [--only console|picocom]
-//                           [--perf DIR]
+//                           [--perf DIR] [--screenshot FILE]
 //
 // For each rate (bytes per second; 5760, 100000 and 1000000 by default, the first being the
 // module's own line at 57600 bit/s) a writer on the master side sends random bytes for N seconds
@@ -19,6 +19,8 @@
 // with the Return key (xdotool), the bench answers the presence query as a module would and
 // waits for the status queries to end, so that every flooded byte goes to the receive area.
 // --perf DIR records each of the console's floods with `perf record` (DWARF call graphs) into DIR.
+// --screenshot FILE takes the screen (ImageMagick's import) halfway through the console's first
+// flood, to look at the receive area as it streams.
 
 #include <algorithm>
 #include <cerrno>
@@ -64,12 +66,14 @@ struct Options {
     bool console = true;
     bool picocom = true;
     std::string perfDir;
+    std::string screenshot;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: kcon_bench_receive_cost [--kcon PATH] [--seconds N] [--rates R,R,...]\n"
-                 "                               [--only console|picocom] [--perf DIR]\n");
+                 "                               [--only console|picocom] [--perf DIR]\n"
+                 "                               [--screenshot FILE]\n");
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -100,6 +104,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.picocom = which == "picocom";
         } else if (arg == "--perf" && hasValue) {
             options.perfDir = argv[++i];
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = argv[++i];
         } else {
             usage();
             return std::nullopt;
@@ -347,7 +353,7 @@ struct Figures {
 };
 
 Figures measure(const std::vector<pid_t>& pids, const Pty& line, long rate, int seconds,
-                const std::string& perfFile) {
+                const std::string& perfFile, const std::string& screenshot = {}) {
     waitIdle(pids, line.master);
     pid_t perf = -1;
     if (!perfFile.empty()) {
@@ -359,7 +365,17 @@ Figures measure(const std::vector<pid_t>& pids, const Pty& line, long rate, int 
     Figures figures;
     std::fprintf(stderr, "flooding at %ld B/s\n", rate);
     const double before = cpuSeconds(pids);
+    std::thread shot;
+    if (!screenshot.empty()) {
+        shot = std::thread([&screenshot, seconds] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500 * seconds));
+            runCommand({"import", "-window", "root", screenshot});
+        });
+    }
     figures.bytes = flood(line.master, rate, std::chrono::seconds(seconds));
+    if (shot.joinable()) {
+        shot.join();
+    }
     figures.drainMs =
         std::chrono::duration<double, std::milli>(waitIdle(pids, line.master)).count();
     figures.cpu = cpuSeconds(pids) - before;
@@ -442,7 +458,9 @@ Run runConsole(const Options& options) {
         const std::string perfFile = options.perfDir.empty() ? std::string()
                                                              : options.perfDir + "/console-" +
                                                                    std::to_string(rate) + ".data";
-        run.figures.push_back(measure({kcon}, line, rate, options.seconds, perfFile));
+        const bool first = run.figures.empty();
+        run.figures.push_back(measure({kcon}, line, rate, options.seconds, perfFile,
+                                      first ? options.screenshot : std::string()));
         std::this_thread::sleep_for(kBetweenFloods);
     }
     run.peakKb = peakKb(kcon);

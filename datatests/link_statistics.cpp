@@ -49,18 +49,36 @@ LinkStatistics::LinkStatistics(Millis timeout, Millis gap, Millis interval, int 
     : m_timeout(timeout),
       m_gap(gap),
       m_interval(std::max(interval, Millis{1})),
-      m_intervals(std::size_t(std::max(intervals, 1))) {}
+      m_intervals(std::size_t(std::max(intervals, 1))),
+      m_readings(kFirstPairings.size()) {
+    for (std::size_t i = 0; i < kFirstPairings.size(); ++i) {
+        m_readings[i].firstPairing = kFirstPairings[i];
+    }
+}
+
+bool LinkStatistics::awaitingReturns() const {
+    return std::any_of(m_readings.begin(), m_readings.end(),
+                       [](const Reading& reading) { return reading.figures.outstanding > 0; });
+}
 
 void LinkStatistics::blockSent(const QByteArray& block, Millis at) {
-    ++m_figures.sent;
-    ++m_figures.outstanding;
-    m_outstanding.push_back({block, at});
-    intervalAt(at);
+    if (!m_firstSent) {
+        m_firstSent = at;
+    }
+    m_lastSent = at;
+    for (Reading& reading : m_readings) {
+        ++reading.figures.sent;
+        ++reading.figures.outstanding;
+        reading.outstanding.push_back({block, at});
+        intervalAt(reading, at);
+    }
 }
 
 void LinkStatistics::bytesReceived(const QByteArray& bytes, Millis at) {
     advance(at);
-    m_figures.bytesBack += bytes.size();
+    for (Reading& reading : m_readings) {
+        reading.figures.bytesBack += bytes.size();
+    }
     qsizetype from = 0;
     while (from < bytes.size()) {
         if (m_piece.isEmpty()) {
@@ -83,41 +101,88 @@ void LinkStatistics::advance(Millis now) {
     }
     // A block is judged by when its bytes began to come back, not by when the piece ended.
     const Millis judged = m_piece.isEmpty() ? now : std::min(now, m_pieceStart);
-    while (!m_outstanding.empty() && m_outstanding.front().sentAt + m_timeout <= judged) {
-        const Millis sentAt = m_outstanding.front().sentAt;
-        m_outstanding.pop_front();
-        resolve(sentAt, true);
+    for (Reading& reading : m_readings) {
+        timeOut(reading, judged);
+        intervalAt(reading, now);
     }
-    intervalAt(now);
+    chooseShown();
+}
+
+void LinkStatistics::timeOut(Reading& reading, Millis judged) {
+    while (!reading.outstanding.empty() &&
+           reading.outstanding.front().sentAt + m_timeout <= judged) {
+        const Millis sentAt = reading.outstanding.front().sentAt;
+        reading.outstanding.pop_front();
+        resolve(reading, sentAt, true);
+    }
 }
 
 qsizetype LinkStatistics::expectedLength() const {
-    if (!m_outstanding.empty()) {
-        return m_outstanding.front().block.size();
+    if (!shown().outstanding.empty()) {
+        return shown().outstanding.front().block.size();
     }
     // Nothing expected: a piece ends only with a gap (or at an absurd length).
     return std::numeric_limits<int>::max();
 }
 
 void LinkStatistics::endPiece() {
-    const QByteArray piece = std::exchange(m_piece, QByteArray());
+    m_verdicts.clear();
+    for (Reading& reading : m_readings) {
+        pair(reading);
+    }
+    m_piece.clear();
+    chooseShown();
+}
+
+const LinkStatistics::Verdict& LinkStatistics::verdictFor(const QByteArray& block) {
+    for (const Verdict& verdict : m_verdicts) {
+        if (verdict.data == block.constData() && verdict.size == block.size()) {
+            return verdict;
+        }
+    }
+    Verdict verdict{block.constData(), block.size()};
+    if (block == m_piece) {
+        verdict.identical = true;
+        verdict.bits = 8 * std::int64_t(m_piece.size());
+    } else if (m_piece.size() <= block.size() && 2 * m_piece.size() >= block.size()) {
+        // Short by lost bytes, but at least half of it back.
+        const Comparison c = compare(m_piece, block);
+        verdict.damaged = c.errors * kMaxDamageShareDivisor <= c.bits;
+        verdict.errors = c.errors;
+        verdict.bits = c.bits;
+    }
+    m_verdicts.push_back(verdict);
+    return m_verdicts.back();
+}
+
+void LinkStatistics::pair(Reading& reading) {
     // A block can only come back after it was written, and only before its time-out.
     const auto eligible = [this](const Outstanding& o) {
         return o.sentAt <= m_pieceStart && m_pieceStart < o.sentAt + m_timeout;
     };
-    // Identical blocks cannot be told apart by content: the round trip nearest the usual one
-    // decides, and the oldest wins a tie.
-    const auto best = [&](const auto& accepts) {
-        auto found = m_outstanding.end();
+    const std::optional<Millis> median = reading.figures.rttMedian;
+    const auto best = [&](bool identical) {
+        auto found = reading.outstanding.end();
         Millis distance = Millis::max();
-        for (auto o = m_outstanding.begin(); o != m_outstanding.end(); ++o) {
-            if (!eligible(*o) || !accepts(*o)) {
+        int seen = 0;
+        for (auto o = reading.outstanding.begin(); o != reading.outstanding.end(); ++o) {
+            if (!eligible(*o)) {
                 continue;
             }
-            if (!m_figures.rttMedian) {
-                return o;
+            const Verdict& verdict = verdictFor(o->block);
+            if (!(identical ? verdict.identical : verdict.damaged)) {
+                continue;
             }
-            const Millis d = std::chrono::abs(m_lastByte - o->sentAt - *m_figures.rttMedian);
+            if (!median) {
+                // Before any round trip the reading's first pairing decides, oldest first.
+                if (reading.firstPairing == kYoungest || seen <= reading.firstPairing) {
+                    found = o;
+                }
+                ++seen;
+                continue;
+            }
+            // The round trip nearest the usual one; the oldest wins a tie.
+            const Millis d = std::chrono::abs(m_lastByte - o->sentAt - *median);
             if (d < distance) {
                 distance = d;
                 found = o;
@@ -125,47 +190,64 @@ void LinkStatistics::endPiece() {
         }
         return found;
     };
-    auto match = best([&](const Outstanding& o) { return o.block == piece; });
-    Comparison comparison;
-    if (match != m_outstanding.end()) {
-        comparison.bits = 8 * std::int64_t(piece.size());
-    } else {
-        match = best([&](const Outstanding& o) {
-            // Short by lost bytes, but at least half of it back.
-            if (piece.size() > o.block.size() || 2 * piece.size() < o.block.size()) {
-                return false;
-            }
-            const Comparison c = compare(piece, o.block);
-            return c.errors * kMaxDamageShareDivisor <= c.bits;
-        });
-        if (match != m_outstanding.end()) {
-            comparison = compare(piece, match->block);
-        }
+    auto match = best(true);
+    if (match == reading.outstanding.end()) {
+        match = best(false);
     }
-    if (match == m_outstanding.end()) {
-        ++m_figures.unmatched;
+    if (match == reading.outstanding.end()) {
+        ++reading.figures.unmatched;
         return;
     }
+    const Verdict verdict = verdictFor(match->block);
     const Millis sentAt = match->sentAt;
-    const bool intact = match->block == piece;
-    m_outstanding.erase(match);
-    recordRtt(m_lastByte - sentAt);
-    if (intact) {
-        ++m_figures.intact;
-    } else {
-        ++m_figures.damaged;
+    reading.outstanding.erase(match);
+    const Millis rtt = m_lastByte - sentAt;
+    if (const auto spacing = sendSpacing();
+        median && spacing && 2 * abs(rtt - *median) > *spacing) {
+        ++reading.misfits;
     }
-    resolve(sentAt, false, comparison.errors, comparison.bits);
+    recordRtt(reading, rtt);
+    ++(verdict.identical ? reading.figures.intact : reading.figures.damaged);
+    resolve(reading, sentAt, false, verdict.errors, verdict.bits);
 }
 
-void LinkStatistics::resolve(Millis sentAt, bool lost, std::int64_t bitErrors, std::int64_t bits) {
-    --m_figures.outstanding;
-    m_figures.lost += lost ? 1 : 0;
-    m_figures.bitErrors += bitErrors;
-    m_figures.bitsCompared += bits;
+std::optional<Millis> LinkStatistics::sendSpacing() const {
+    const std::int64_t sent = m_readings.front().figures.sent;
+    if (sent < 2) {
+        return std::nullopt;
+    }
+    return (m_lastSent - *m_firstSent) / (sent - 1);
+}
+
+// The reading that has given up the fewest blocks, left the fewest returns unpaired and paired
+// the fewest far from its usual round trip; of readings that tie, the shortest round trip.
+void LinkStatistics::chooseShown() {
+    const auto misses = [](const Reading& r) {
+        return r.figures.lost + r.figures.unmatched + r.misfits;
+    };
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < m_readings.size(); ++i) {
+        const Reading& candidate = m_readings[i];
+        const Reading& sofar = m_readings[best];
+        if (misses(candidate) < misses(sofar) ||
+            (misses(candidate) == misses(sofar) && candidate.figures.rttMedian &&
+             sofar.figures.rttMedian && *candidate.figures.rttMedian < *sofar.figures.rttMedian)) {
+            best = i;
+        }
+    }
+    m_shown = best;
+}
+
+void LinkStatistics::resolve(Reading& reading, Millis sentAt, bool lost, std::int64_t bitErrors,
+                             std::int64_t bits) {
+    LinkFigures& f = reading.figures;
+    --f.outstanding;
+    f.lost += lost ? 1 : 0;
+    f.bitErrors += bitErrors;
+    f.bitsCompared += bits;
     // Charted by when the block went out, so that a dropout shows where it began.
     const Millis start = sentAt - sentAt % m_interval;
-    for (LinkInterval& interval : m_history) {
+    for (LinkInterval& interval : reading.history) {
         if (interval.start == start) {
             ++interval.resolved;
             interval.lost += lost ? 1 : 0;
@@ -175,25 +257,27 @@ void LinkStatistics::resolve(Millis sentAt, bool lost, std::int64_t bitErrors, s
     }
 }
 
-LinkInterval& LinkStatistics::intervalAt(Millis at) {
+LinkInterval& LinkStatistics::intervalAt(Reading& reading, Millis at) {
+    std::deque<LinkInterval>& history = reading.history;
     const Millis start = at - at % m_interval;
-    if (m_history.empty()) {
-        m_history.push_back({start});
+    if (history.empty()) {
+        history.push_back({start});
     }
-    while (m_history.back().start < start) {
-        m_history.push_back({m_history.back().start + m_interval});
-        if (m_history.size() > m_intervals) {
-            m_history.pop_front();
+    while (history.back().start < start) {
+        history.push_back({history.back().start + m_interval});
+        if (history.size() > m_intervals) {
+            history.pop_front();
         }
     }
-    return m_history.back();
+    return history.back();
 }
 
-void LinkStatistics::recordRtt(Millis rtt) {
-    m_figures.rttLast = rtt;
-    m_rtt.add(rtt);
-    m_figures.rttMedian = m_rtt.quantile(0.5);
-    m_figures.rttP99 = m_rtt.quantile(0.99);
+void LinkStatistics::recordRtt(Reading& reading, Millis rtt) {
+    LinkFigures& f = reading.figures;
+    f.rttLast = rtt;
+    reading.rtt.add(rtt);
+    f.rttMedian = reading.rtt.quantile(0.5);
+    f.rttP99 = reading.rtt.quantile(0.99);
 }
 
 }  // namespace kcon::datatests

@@ -166,7 +166,7 @@ LinkReport::LinkReport(ui::Toolkit& toolkit, core::SerialLink& link, ui::Window*
     Timer1->setInterval(kReportRefresh);
     Timer1->onTick([this] { Timer1_Timer(); });
     Timer1_Timer();
-    if (m_statistics->figures().outstanding > 0) {
+    if (m_statistics->awaitingReturns()) {
         m_tapId = m_link.addReceiveTap([this](const QByteArray& bytes) {
             m_statistics->bytesReceived(bytes, m_toolkit.monotonicTime());
         });
@@ -181,7 +181,7 @@ LinkReport::~LinkReport() {
 void LinkReport::Timer1_Timer() {
     m_statistics->advance(m_toolkit.monotonicTime());
     m_view->show(*m_statistics);
-    if (m_statistics->figures().outstanding == 0) {
+    if (!m_statistics->awaitingReturns()) {
         stopWatching();
     }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -148,6 +150,53 @@ TEST(LinkStatistics, RatesAndRoundTripTimes) {
     // 90 round trips: 101..199 without the lost ones' 110, 120, ... 200.
     EXPECT_EQ(f.rttMedian, 149ms);
     EXPECT_EQ(f.rttP99, 199ms);
+}
+
+// Identical blocks every interval, each looped back after the echo delay unless lost. Whatever
+// was lost first, every return is paired with the block it echoes.
+TEST(LinkStatistics, EarlyLossesDoNotShiftTheRoundTrips) {
+    struct LoopCase {
+        std::string name;
+        Millis interval;
+        Millis echo;
+        int blocks;
+        std::vector<int> lost;
+    };
+    const std::vector<LoopCase> cases = {
+        {"first two echoes lost", 300ms, 101ms, 20, {0, 1}},
+        {"first echo lost", 300ms, 101ms, 20, {0}},
+        {"first three lost and one later", 300ms, 101ms, 30, {0, 1, 2, 17}},
+        {"round trip longer than the interval, none lost", 50ms, 101ms, 40, {}},
+        {"round trip longer than the interval, first lost", 50ms, 101ms, 40, {0, 9}},
+        {"several intervals in flight, first two lost", 10ms, 23ms, 400, {0, 1, 200}},
+    };
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkStatistics statistics(std::max(kTimeout, 4 * c.interval), kGap);
+        const auto lost = [&](int block) {
+            return std::find(c.lost.begin(), c.lost.end(), block) != c.lost.end();
+        };
+        // Every millisecond: a block sent when due, one looped back when due, time passing.
+        const Millis end = c.blocks * c.interval + 10s;
+        for (Millis now = 0ms; now <= end; ++now) {
+            if (now % c.interval == 0ms && now / c.interval < c.blocks) {
+                statistics.blockSent(kA, now);
+            }
+            const Millis echoed = now - c.echo;
+            if (echoed >= 0ms && echoed % c.interval == 0ms && echoed / c.interval < c.blocks &&
+                !lost(int(echoed / c.interval))) {
+                statistics.bytesReceived(kA, now);
+            }
+            statistics.advance(now);
+        }
+        const LinkFigures& f = statistics.figures();
+        EXPECT_EQ(f.lost, std::int64_t(c.lost.size()));
+        EXPECT_EQ(f.intact, c.blocks - std::int64_t(c.lost.size()));
+        EXPECT_EQ(f.unmatched, 0);
+        EXPECT_EQ(f.rttMedian, c.echo);
+        EXPECT_EQ(f.rttP99, c.echo);
+        EXPECT_FALSE(statistics.awaitingReturns());
+    }
 }
 
 TEST(LinkStatistics, RoundTripsBeyondTheHistogramCountAtItsEnd) {

@@ -1,11 +1,14 @@
 // The Qt toolkit's real widgets, offscreen.
 
 #include "ui/qt/qt_toolkit.h"
+#include "core/hex_text.h"
 #include "tests/qstring_printer.h"
 
 #include "qt_wait.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -24,6 +27,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeView>
 
@@ -257,6 +262,106 @@ TEST_F(QtToolkitTest, TextSetAgainWithinAFrameReachesTheDocumentAtTheFramesShow)
     box.appendText("77:");
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText() == "77:"; }, 1000));
     EXPECT_EQ(box.text(), "77:");
+}
+
+// Every line of a paragraph but its last, as the box lays it out.
+QStringList brokenLines(QPlainTextEdit& edit, const QTextBlock& block) {
+    edit.document()->documentLayout()->blockBoundingRect(block);
+    QStringList lines;
+    const QTextLayout* layout = block.layout();
+    for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        lines << block.text().mid(line.textStart(), line.textLength());
+    }
+    return lines;
+}
+
+// A byte's two digits and its colon stay on one line at every width, wide digits or narrow;
+// text without colons still breaks at the edge.
+TEST_F(QtToolkitTest, MultiLineBoxBreaksHexTextBetweenGroupsOnly) {
+    auto window = makeDialog();
+    ui::TextBox& box = window->content().addTextBox("Text3", true);
+    box.setFont(ui::Font{QStringLiteral("宋体"), 14.25});
+    QByteArray bytes;
+    for (int i = 0; i < 400; ++i) {
+        bytes.append(static_cast<char>(i % 5 == 0 ? 0x11 : (i * 151 + 13) & 0xFF));
+    }
+    const QString hex = core::toHexColon(bytes);
+    const QString words = QStringLiteral("接收区没有冒号的一段文字").repeated(12);
+    box.setText(hex + "\r\n" + words + "\r\n" + hex.left(150) + words.left(30) + hex.left(90));
+    window->show();
+    auto* edit = find<QPlainTextEdit>(*window, "Text3");
+
+    for (const int width : {150, 233, 301, 388, 517}) {
+        edit->setFixedWidth(width);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->width() == width; }, 2000)) << width;
+        QApplication::processEvents();
+        const QTextBlock hexBlock = edit->document()->firstBlock();
+        const QStringList hexLines = brokenLines(*edit, hexBlock);
+        ASSERT_GT(hexLines.size(), 3) << width;
+        for (const QString& line : hexLines) {
+            EXPECT_TRUE(line.endsWith(u':') && line.size() % 3 == 0)
+                << width << ": " << line.toStdString();
+        }
+        EXPECT_GT(brokenLines(*edit, hexBlock.next()).size(), 1) << width;
+        for (const QString& line : brokenLines(*edit, hexBlock.next().next())) {
+            if (line.contains(u':')) {
+                EXPECT_TRUE(line.endsWith(u':')) << width << ": " << line.toStdString();
+            }
+        }
+    }
+}
+
+// The receive area's cuts keep the end of its text: the document drops its front, in a stream
+// and in a quiet box, and reads back exactly the text that stays, to the eye and to assistive
+// tools, line breaks included, with the caret at the end.
+TEST_F(QtToolkitTest, CutFromTheFrontLeavesExactlyTheTextThatStays) {
+    struct Cut {
+        const char* name;
+        QStringList appended;  // then cut to the last `kept` characters
+        int kept;
+        bool streaming;
+    };
+    const std::vector<Cut> cuts = {
+        {"inside the shown paragraph", {"11:22:33:44:"}, 6, false},
+        {"whole paragraphs, up to a line break", {"01:02:\r\n03:\r\n", "04:05:"}, 6, false},
+        {"of shown text while more waits", {"0A:0B:\r\n", "0C:"}, 14, true},
+        {"past the shown text", {"0A:0B:\r\n", "0C:0D:0E:"}, 9, true},
+        {"everything", {"AA:BB:"}, 0, true},
+    };
+    for (const Cut& cut : cuts) {
+        auto window = makeDialog();
+        ui::TextBox& box = window->content().addTextBox("Text3", true);
+        window->show();
+        auto* edit = find<QPlainTextEdit>(*window, "Text3");
+        const auto withLineFeeds = [&box] {
+            QString text = box.text();
+            return text.replace("\r\n", "\n");
+        };
+        box.setText("F0:F1:\r\nF2:");
+        for (const QString& piece : cut.appended) {
+            box.appendText(piece);
+            if (!cut.streaming) {
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return edit->toPlainText() == withLineFeeds(); }, 2000));
+                QTest::qWait(250);  // a frame without news: the box is quiet again
+            }
+        }
+        const QString kept = box.text().right(cut.kept);
+        box.setText(kept);
+        box.appendText("EE:");
+        box.moveCaretToEnd();
+
+        EXPECT_EQ(box.text(), kept + "EE:") << cut.name;
+        const QString shown = withLineFeeds();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText() == shown; }, 2000))
+            << cut.name << ": " << edit->toPlainText().toStdString();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Value), shown) << cut.name;
+        EXPECT_EQ(edit->textCursor().position(), edit->document()->characterCount() - 1)
+            << cut.name;
+    }
 }
 
 TEST_F(QtToolkitTest, TimerWithIntervalZeroDoesNotTick) {

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +30,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -426,9 +430,14 @@ void QtComboBox::watchMouse() {
 
 namespace {
 
-// How long appended text may wait before it is shown, at least; a slow insert (a long line)
-// stretches the wait, so that inserting never takes more than a third of the time.
-constexpr auto kMinShowDelay = std::chrono::milliseconds(40);
+// How long appended text may wait before it is shown while text streams in, at least: ten
+// shows a second are what the eye needs, and each show costs a layout and a repaint whatever it
+// adds. A slow insert (a long line) stretches the wait, so that inserting never takes more than
+// a third of the time. The first text after a quiet frame is shown at once.
+constexpr auto kMinShowDelay = std::chrono::milliseconds(100);
+// A stream that brings more in a frame than the box shows at once passes faster than anyone
+// reads it: five shows a second then tell as much, for half the cost.
+constexpr auto kFastStreamShowDelay = std::chrono::milliseconds(200);
 constexpr auto kMaxShowDelay = std::chrono::milliseconds(1000);
 // Above this many characters a streamed box lets its paragraphs drop their glyphs after each
 // layout, as Qt does by default.
@@ -493,11 +502,106 @@ protected:
     }
 };
 
+// Lays a multi-line box's paragraphs out as QPlainTextEdit does, except that a line that
+// has to break breaks after its last ":", so that hex-colon text never splits a byte's group
+// over two lines; a line without a colon breaks at the edge. Qt's own layout breaks either
+// anywhere or between words, and hex-colon text has no word boundaries.
+class GroupWrapLayout final : public QPlainTextDocumentLayout {
+public:
+    GroupWrapLayout(QTextDocument* document, const QPlainTextEdit& edit)
+        : QPlainTextDocumentLayout(document), m_edit(edit), m_blockCount(document->blockCount()) {}
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override {
+        // A width change clears every layout; they are laid out again as they are needed.
+        if (block.isValid() && block.layout()->lineCount() == 0) {
+            layOut(block);
+        }
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
+    QSizeF documentSize() const override {
+        return QSizeF(m_edit.viewport()->width(), document()->lineCount());
+    }
+
+protected:
+    void documentChanged(int from, int /*charsRemoved*/, int charsAdded) override {
+        QTextDocument* doc = document();
+        const int linesBefore = doc->lineCount();
+        const QTextBlock first = doc->findBlock(from);
+        // The block after the change too: an inserted line break makes a new one there.
+        const QTextBlock last = doc->findBlock(from + charsAdded);
+        const bool oneBlock = first == last;
+        const qreal heightBefore = oneBlock ? lineHeights(first) : 0;
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            layOut(block);
+            if (block == last) {
+                break;
+            }
+        }
+        const int blockCount = doc->blockCount();
+        const bool sizeChanged = doc->lineCount() != linesBefore || blockCount != m_blockCount;
+        m_blockCount = blockCount;
+        if (sizeChanged) {
+            emit documentSizeChanged(documentSize());
+        }
+        if (oneBlock && lineHeights(first) == heightBefore) {
+            emit updateBlock(first);
+        } else {
+            emit update(QRectF(0., -doc->documentMargin(), 1e9, 1e9));
+        }
+    }
+
+private:
+    static qreal lineHeights(const QTextBlock& block) {
+        return block.isValid() ? block.layout()->boundingRect().height() : 0;
+    }
+
+    qreal availableWidth() const {
+        const qreal width = m_edit.viewport()->width() - 2 * document()->documentMargin();
+        return width > 0 ? width : qreal(INT_MAX);
+    }
+
+    void layOut(const QTextBlock& block) const {
+        QTextLayout* layout = block.layout();
+        layout->setTextOption(document()->defaultTextOption());
+        const QString text = block.text();
+        const qreal margin = document()->documentMargin();
+        const qreal width = availableWidth();
+        qreal height = 0;
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            const int start = line.textStart();
+            const int end = start + line.textLength();
+            if (end < text.size() && end > start && text[end - 1] != u':') {
+                const auto colon = static_cast<int>(text.lastIndexOf(u':', end - 1));
+                if (colon >= start) {
+                    line.setNumColumns(colon + 1 - start);
+                }
+            }
+            line.setPosition(QPointF(margin, height));
+            height += line.height();
+            if (line.leading() < 0) {
+                height += std::ceil(line.leading());
+            }
+        }
+        layout->endLayout();
+        const_cast<QTextBlock&>(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
+    }
+
+    const QPlainTextEdit& m_edit;
+    int m_blockCount;
+};
+
 QWidget* makeEditor(QWidget* parent, bool multiLine) {
     if (!multiLine) {
         return new QLineEdit(parent);
     }
     auto* edit = new PlainTextEdit(parent);
+    auto* document = new QTextDocument(edit);
+    document->setDocumentLayout(new GroupWrapLayout(document, *edit));
+    edit->setDocument(document);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Hex-colon text offers no break opportunity at all, and searching a long line for one
     // makes every layout of it quadratic; the lines break at the edge instead.
@@ -580,23 +684,37 @@ void QtTextBox::setText(const QString& text) {
     if (normalized == m_text) {
         return;
     }
+    if (!cutFromFront(normalized)) {
+        m_resetPending = true;
+        m_pending.clear();
+        m_frontCut = 0;
+    }
     m_text = std::move(normalized);
-    m_pending.clear();
     m_caretToEnd = false;
     if (m_streaming) {
         // The receive area under a flood is cut and refilled many times a frame: the document
-        // is rebuilt once, at the frame's show.
-        m_resetPending = true;
+        // follows once, at the frame's show.
         if (!m_showTimer->isActive()) {
             m_showTimer->start(m_showDelay);
         }
     } else {
-        m_resetPending = false;
-        m_showingPending = true;
-        m_plain->setPlainText(m_text);
-        m_showingPending = false;
+        showPending();
     }
     run(m_onChanged);
+}
+
+bool QtTextBox::cutFromFront(const QString& kept) {
+    if (m_resetPending || !m_text.endsWith(kept)) {
+        return false;
+    }
+    const qsizetype dropped = m_text.size() - kept.size();
+    const qsizetype shownKept = m_text.size() - m_pending.size();
+    if (dropped > shownKept) {
+        return false;  // more than the document holds: it is replaced
+    }
+    // The document holds each CR LF as one line break.
+    m_frontCut += static_cast<int>(dropped - QStringView(m_text).left(dropped).count(u"\r\n"));
+    return true;
 }
 
 QString QtTextBox::text() const {
@@ -623,32 +741,42 @@ void QtTextBox::appendText(const QString& text) {
         m_pending += normalized;
     }
     m_caretToEnd = true;
-    m_streaming = true;
     if (!m_showTimer->isActive()) {
-        m_showTimer->start(m_showDelay);
+        // After a quiet frame the first text goes as soon as the event that brought it is
+        // done (together with whatever else that event appends); a stream waits for its frame.
+        m_showTimer->start(m_streaming ? m_showDelay : std::chrono::milliseconds(0));
     }
+    m_streaming = true;
     run(m_onChanged);
 }
 
 void QtTextBox::showPending() {
-    if (m_plain == nullptr || (!m_resetPending && m_pending.isEmpty())) {
+    if (m_plain == nullptr || (!m_resetPending && m_pending.isEmpty() && m_frontCut == 0)) {
         return;
     }
     m_showTimer->stop();
     QElapsedTimer took;
     took.start();
+    const qsizetype inserted = m_resetPending ? m_text.size() : m_pending.size();
     m_showingPending = true;
-    // One edit block: the document is laid out once, at its end, and the cursor's column is
-    // left to be found when a key needs it rather than by laying the line out again.
     QTextDocument* document = m_plain->document();
     QTextCursor cursor(document);
-    // Where the insert begins: the last paragraph grows, later ones are new.
-    const int firstChanged = m_resetPending ? 0 : document->blockCount() - 1;
+    if (m_frontCut > 0 && document->findBlock(m_frontCut) != document->lastBlock()) {
+        // Paragraphs dropped from the front, on their own: the edit below then lays out only
+        // the last paragraph again, not every one in between.
+        cutDocumentFront(cursor);
+    }
+    // One edit block: the document is laid out once, at its end, and the cursor's column is
+    // left to be found when a key needs it rather than by laying the line out again.
     cursor.beginEditBlock();
+    cutDocumentFront(cursor);
     if (m_resetPending) {
         cursor.select(QTextCursor::Document);
         cursor.insertText(m_text);
-    } else {
+    }
+    // Where the insert begins: the last paragraph grows, later ones are new.
+    const int firstChanged = m_resetPending ? 0 : document->blockCount() - 1;
+    if (!m_resetPending && !m_pending.isEmpty()) {
         // An insert at the end: nothing before it is copied.
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(m_pending);
@@ -680,10 +808,32 @@ void QtTextBox::showPending() {
     }
     m_showDelay =
         std::clamp(std::chrono::milliseconds(2 * took.elapsed()), kMinShowDelay, kMaxShowDelay);
+    if (inserted > shownAtOnce()) {
+        m_showDelay = std::max<std::chrono::milliseconds>(m_showDelay, kFastStreamShowDelay);
+    }
     if (m_streaming) {
         // What comes within the next frame waits for it.
         m_showTimer->start(m_showDelay);
     }
+}
+
+qsizetype QtTextBox::shownAtOnce() const {
+    // About as many characters as the view's lines hold when full, from the last paragraph.
+    const QTextLayout* layout = m_plain->document()->lastBlock().layout();
+    if (layout == nullptr || layout->lineCount() < 2) {
+        return std::numeric_limits<qsizetype>::max();
+    }
+    return qsizetype{layout->lineAt(0).textLength()} * m_plain->verticalScrollBar()->pageStep();
+}
+
+void QtTextBox::cutDocumentFront(QTextCursor& cursor) {
+    if (m_frontCut == 0) {
+        return;
+    }
+    cursor.setPosition(0);
+    cursor.setPosition(m_frontCut, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_frontCut = 0;
 }
 
 QString QtTextBox::documentText() const {
@@ -697,7 +847,7 @@ void QtTextBox::moveCaretToEnd() {
         m_line->end(false);
         return;
     }
-    if (m_resetPending || !m_pending.isEmpty()) {
+    if (m_resetPending || !m_pending.isEmpty() || m_frontCut > 0) {
         m_caretToEnd = true;
         return;
     }
@@ -736,6 +886,16 @@ void QtTextBox::setAlignment(ui::Align align) {
     QTextOption option = m_plain->document()->defaultTextOption();
     option.setAlignment(toQt(align) & Qt::AlignHorizontal_Mask);
     m_plain->document()->setDefaultTextOption(option);
+}
+
+void QtTextBox::setFont(const ui::Font& font) {
+    QFont qfont = toQFont(font);
+    if (m_plain != nullptr) {
+        // Hex text and Chinese need no shaping; shaping every character of a paragraph again
+        // at each show was a third of a stream's layout.
+        qfont.setStyleStrategy(QFont::PreferNoShaping);
+    }
+    widget()->setFont(qfont);
 }
 
 void QtTextBox::setFocus() {

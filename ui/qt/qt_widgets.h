@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QTextCursor;
 class QTimer;
 
 namespace kcon::qtui {
@@ -202,9 +203,12 @@ private:
 // Multi-line boxes are QPlainTextEdit, single-line ones QLineEdit. A multi-line box reports
 // its line breaks as CR LF, the form the console writes and counts, and keeps its text apart
 // from the document, so that text() copies nothing. Changes reach the screen at most once a
-// frame: appended text in batches (within 40 ms, later for a very long last line), a new text at
-// once, unless text has been appended within the last frame (a stream), then with the frame's
-// show; text() and every other call include them at once.
+// frame: appended text at once after a quiet frame, then in batches (within 100 ms; 200 ms for a
+// stream that brings more than a view a frame, later for a very long last line); a new text at
+// once, unless text has been appended within the last frame (a stream), then with the frame's show;
+// text() and every other call include them at once. A new text that is the old one without its
+// front only drops that front from the document. Its lines break after a ":" where they can, never
+// inside a hex-colon group.
 class QtTextBox final : public QtControl<ui::TextBox> {
 public:
     QtTextBox(const Scope& scope, std::string name, QWidget* parent, bool multiLine);
@@ -221,11 +225,18 @@ public:
     void setKeyFilter(ui::KeyFilter filter) override;
     void onDoubleClick(std::function<void()> handler) override;
     void onChanged(std::function<void()> handler) override { m_onChanged = std::move(handler); }
+    void setFont(const ui::Font& font) override;
 
     void watchMouse() override;
 
 private:
     void showPending();
+    // Whether the new text is the old one without some of its front: then the document drops
+    // that front at the next show, and what stays is not inserted again.
+    bool cutFromFront(const QString& kept);
+    void cutDocumentFront(QTextCursor& cursor);
+    // About how many characters the view shows at once.
+    qsizetype shownAtOnce() const;
     QString documentText() const;
     bool keyPressed(QKeyEvent& event);
     bool inputMethod(QInputMethodEvent& event);
@@ -244,6 +255,7 @@ private:
     QString m_pending;  // appended, not yet in the document
     // The document is rebuilt from m_text at the next show (a setText within a frame).
     bool m_resetPending = false;
+    int m_frontCut = 0;         // document characters the next show drops from the front
     bool m_caretToEnd = false;  // where the next show leaves the caret
     // Appended text has come within the last frame: a new text waits for the frame's show too.
     bool m_streaming = false;
