@@ -9,6 +9,9 @@
 #include "core/timings.h"
 #include "platform/sleep.h"
 
+#include <QByteArrayView>
+
+#include <algorithm>
 #include <initializer_list>
 
 namespace kcon::core {
@@ -161,6 +164,42 @@ const ReplyKind* replyFor(std::uint8_t replyCode) {
         }
     }
     return nullptr;
+}
+
+const ReplyKind* replyBodyIn(std::int16_t state) {
+    for (const ReplyKind& kind : kReplies) {
+        if (kind.bodyLength > 0 && kind.state == state) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+bool holdsPossibleValues(const ReplyKind& kind, const QByteArray& body) {
+    if (body.size() != kind.bodyLength) {
+        return false;
+    }
+    // The operation byte leads every body that is checked; the module's own byte is not read.
+    const QByteArrayView values = QByteArrayView(body).sliced(1);
+    const auto all = [&values](auto possible) {
+        return std::all_of(values.begin(), values.end(), [&possible](char byte) {
+            return possible(static_cast<std::uint8_t>(byte));
+        });
+    };
+    switch (kind.values) {
+        case ReplyValues::Any:
+            return true;
+        case ReplyValues::PackedBcd:
+            return all([](std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; });
+        case ReplyValues::ZeroOrOne:
+            return all([](std::uint8_t byte) { return byte <= 1; });
+        case ReplyValues::HexCharacters:
+            return all([](std::uint8_t byte) {
+                return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F') ||
+                       (byte >= 'a' && byte <= 'f');
+            });
+    }
+    return false;
 }
 
 ModuleCommands::ModuleCommands(SerialLink& link, platform::Sleeper& sleeper, SharedState& state,

@@ -138,26 +138,44 @@ enum ReplyState : std::int16_t {
     kStationBody = 21,
 };
 
-// A reply code after the lead byte: the state that reads its body and how many bytes the body
-// has. The presence reply has no body and is acted on at once (state kAwaitLead).
+// What the value bytes of a reply may hold. The module only ever reports values it can take, so
+// a body holding anything else is line noise that happened to begin like a reply: the parser
+// drops it as it drops any other noise, and the panel never shows an impossible value.
+enum class ReplyValues : std::uint8_t {
+    Any,            // the version's text; the speed reply, whose unknown code keeps the line
+    PackedBcd,      // frequency fields: every nibble a decimal digit
+    ZeroOrOne,      // mode, data bits, work form, station: 0x00 or 0x01
+    HexCharacters,  // the passive address: character codes of hex digits
+};
+
+// A reply code after the lead byte: the state that reads its body, how many bytes the body
+// has, and what its value bytes (those after the operation byte) may be. The presence reply
+// has no body and is acted on at once (state kAwaitLead).
 struct ReplyKind {
     std::uint8_t code;
     ReplyState state;
     int bodyLength;
+    ReplyValues values;
 };
 inline constexpr std::array<ReplyKind, 9> kReplies = {{
-    {code::kPresenceReply, kAwaitLead, 0},
-    {code::kVersion, kVersionBody, 11},
-    {code::kFrequency, kFrequencyBody, 7},  // x T1 T2 T3 R1 R2 R3
-    {code::kMode, kModeBody, 2},            // x M
-    {code::kAddress, kAddressBody, 3},      // x H L
-    {code::kDataBits, kDataBitsBody, 2},    // x D
-    {code::kBaud, kSpeedBody, 2},           // x C
-    {code::kWorkForm, kWorkFormBody, 2},    // x W
-    {code::kStation, kStationBody, 2},      // x S
+    {code::kPresenceReply, kAwaitLead, 0, ReplyValues::Any},
+    {code::kVersion, kVersionBody, 11, ReplyValues::Any},
+    {code::kFrequency, kFrequencyBody, 7, ReplyValues::PackedBcd},  // x T1 T2 T3 R1 R2 R3
+    {code::kMode, kModeBody, 2, ReplyValues::ZeroOrOne},            // x M
+    {code::kAddress, kAddressBody, 3, ReplyValues::HexCharacters},  // x H L
+    {code::kDataBits, kDataBitsBody, 2, ReplyValues::ZeroOrOne},    // x D
+    {code::kBaud, kSpeedBody, 2, ReplyValues::Any},                 // x C
+    {code::kWorkForm, kWorkFormBody, 2, ReplyValues::ZeroOrOne},    // x W
+    {code::kStation, kStationBody, 2, ReplyValues::ZeroOrOne},      // x S
 }};
 // nullptr for a code the console does not know.
 const ReplyKind* replyFor(std::uint8_t replyCode);
+// The reply whose body the parser reads in `state`; nullptr for the states that read no body of
+// a module frame.
+const ReplyKind* replyBodyIn(std::int16_t state);
+// Whether a whole body (operation byte first, where the reply has one) holds values the module
+// can report.
+bool holdsPossibleValues(const ReplyKind& kind, const QByteArray& body);
 
 // The senders of the set frames, as the dialogs and menus call them. Each puts the frame on the
 // line the way the module needs it: DTR asserted (the module only listens to commands while it

@@ -263,6 +263,26 @@ void MainWindow::buildTimers() {
     Timer22->onTick([this] { Timer22_Timer(); });
 }
 
+std::array<std::pair<ui::Timer*, ui::Millis>, 14> MainWindow::timerIntervals() const {
+    namespace tm = timings;
+    return {{
+        {Timer1.get(), tm::kFirstDialogDelay},
+        {Timer2.get(), tm::kBlink},
+        {Timer6.get(), tm::kEndOfBurst},
+        {Timer12.get(), tm::kClock},
+        {Timer22.get(), tm::kPortInfo},
+        {Timer25.get(), tm::kAddressRequery},
+        {Timer26.get(), tm::kSearchStep},
+        {Timer27.get(), tm::kFirstStatusQuery},
+        {Timer28.get(), tm::kRequery},
+        {Timer10.get(), tm::kSendStart},
+        {Timer11.get(), tm::kSendStart},
+        {Timer4.get(), tm::kSendDisplay},
+        {Timer5.get(), tm::kSendDisplay},
+        {Timer29.get(), tm::kReadButtonBack},
+    }};
+}
+
 void MainWindow::connectHintLine() {
     std::vector<ui::Widget*> withTip = {Text3,     Text4,     Command1, Command12,
                                         Command13, Command14, Command15};
@@ -302,17 +322,7 @@ void MainWindow::load() {
     showClockTime();
     Label45->setToolTip(t::kClockTip);
 
-    namespace tm = timings;
-    const std::pair<ui::Timer*, ui::Millis> intervals[] = {
-        {Timer1.get(), tm::kFirstDialogDelay}, {Timer2.get(), tm::kBlink},
-        {Timer6.get(), tm::kEndOfBurst},       {Timer12.get(), tm::kClock},
-        {Timer22.get(), tm::kPortInfo},        {Timer25.get(), tm::kAddressRequery},
-        {Timer26.get(), tm::kSearchStep},      {Timer27.get(), tm::kFirstStatusQuery},
-        {Timer28.get(), tm::kRequery},         {Timer10.get(), tm::kSendStart},
-        {Timer11.get(), tm::kSendStart},       {Timer4.get(), tm::kSendDisplay},
-        {Timer5.get(), tm::kSendDisplay},      {Timer29.get(), tm::kReadButtonBack},
-    };
-    for (const auto& [timer, interval] : intervals) {
+    for (const auto& [timer, interval] : timerIntervals()) {
         timer->stop();
         timer->setInterval(interval);
     }
@@ -347,10 +357,14 @@ void MainWindow::bdcommtrue() {
 }
 
 void MainWindow::stopPortTimers() {
-    for (ui::Timer* timer :
-         {Timer1.get(), Timer2.get(), Timer25.get(), Timer26.get(), Timer27.get(), Timer28.get(),
-          Timer10.get(), Timer11.get(), Timer4.get(), Timer5.get(), Timer29.get()}) {
-        timer->stop();
+    // Every timer but two: the clock keeps the time, and the end of the last burst still closes
+    // its line in the receive area. Any other, left running, would go on about a line that has
+    // gone (the port information would fill the panel the loss has just cleared); taken from
+    // the window's one list of timers, a timer added later is stopped too.
+    for (const auto& [timer, interval] : timerIntervals()) {
+        if (timer != Timer12.get() && timer != Timer6.get()) {
+            timer->stop();
+        }
     }
 }
 

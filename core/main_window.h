@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kcon::core {
@@ -49,8 +50,8 @@ public:
     void setContactTexts(const std::array<QString, 4>& lines,
                          const std::array<QString, 4>& tips = {});
 
-    // Stops every timer that writes to the port or waits for it (all but the clock, the port
-    // information and the end of a receive burst).
+    // The line has ended: stops every timer of the window but the clock and the end of a
+    // receive burst, so that nothing goes on about the line that has gone.
     void stopPortTimers();
 
     // All thirteen status values back to "****", and the report behind them forgotten.
@@ -154,6 +155,8 @@ private:
     void buildStatusPanel(ui::Container& parent);
     void buildMenus();
     void buildTimers();
+    // Every timer of the window, with the interval loading gives it.
+    std::array<std::pair<ui::Timer*, ui::Millis>, 14> timerIntervals() const;
     void connectHintLine();
     void showHint(const QString& text);
     void setButtonSet(bool passiveButtons, bool sendButtons);

@@ -152,7 +152,9 @@ void ReceiveHandler::enter(std::int16_t state, int threshold) {
 }
 
 bool ReceiveHandler::parseStep() {
-    MainWindow& main = m_main;
+    if (const ReplyKind* kind = replyBodyIn(m_state.reply_state)) {
+        return parseReplyBody(*kind);
+    }
     switch (m_state.reply_state) {
         case kAwaitLead: {
             if (!need(1)) {
@@ -179,101 +181,6 @@ bool ReceiveHandler::parseStep() {
             } else {
                 enter(kind->state, kind->bodyLength);
             }
-            return true;
-        }
-        case kVersionBody: {
-            if (!need(11)) {
-                return false;
-            }
-            const QByteArray version = m_link.input();
-            main.Label23->setText(QString::fromLatin1(version));
-            main.reported.version = version;
-            main.showStatusField(*main.Label23);
-            break;
-        }
-        case kFrequencyBody: {
-            if (!need(7)) {
-                return false;
-            }
-            const QByteArray body = m_link.input();
-            main.Label22->setText(frequencyText(body, 1));
-            main.Label21->setText(frequencyText(body, 4));
-            main.reported.frequencies = body.mid(1, 6);
-            main.showStatusField(*main.Label22);
-            main.showStatusField(*main.Label21);
-            break;
-        }
-        case kModeBody: {
-            if (!need(2)) {
-                return false;
-            }
-            main.reported.passive = byteAt(m_link.input(), 1) != 0;
-            if (!*main.reported.passive) {
-                main.Label31->setText(texts::kModeActive);
-                main.cssetslave->setEnabled(false);
-                main.zdcommtrue();
-            } else {
-                main.Label31->setText(texts::kModePassive);
-                // Only the two line modes of the set-up dialog offer passive addressing; any
-                // other saved line (or none) leaves the menu as it is.
-                if (allowsAddressMenu(m_state.comset)) {
-                    main.cssetslave->setEnabled(true);
-                }
-                main.bdcommtrue();
-            }
-            main.showStatusField(*main.Label31);
-            break;
-        }
-        case kAddressBody: {
-            if (!need(3)) {
-                return false;
-            }
-            const QByteArray body = m_link.input();
-            main.Label11->setText(group(byteAt(body, 1)) + group(byteAt(body, 2)));
-            main.reported.address = body.mid(1, 2);
-            main.showStatusField(*main.Label11);
-            break;
-        }
-        case kDataBitsBody: {
-            if (!need(2)) {
-                return false;
-            }
-            main.reported.nineBit = byteAt(m_link.input(), 1) != 0;
-            main.Label100->setText(*main.reported.nineBit ? texts::kDataBitsNine
-                                                          : texts::kDataBitsEight);
-            main.showStatusField(*main.Label100);
-            // A malformed or empty `comset` is refused by the link and the port keeps its line.
-            m_link.setSettings(m_state.comset);
-            main.Timer12->start();
-            break;
-        }
-        case kSpeedBody: {
-            if (!need(2)) {
-                return false;
-            }
-            if (!speedReply(byteAt(m_link.input(), 1))) {
-                return false;  // the port went while its box was open: nothing more to parse
-            }
-            break;
-        }
-        case kWorkFormBody: {
-            if (!need(2)) {
-                return false;
-            }
-            main.reported.powerSaving = byteAt(m_link.input(), 1) != 0;
-            main.Label20->setText(*main.reported.powerSaving ? texts::kFormPowerSaving
-                                                             : texts::kFormNormal);
-            enter(kAwaitLead, 1);
-            return true;
-        }
-        case kStationBody: {
-            if (!need(2)) {
-                return false;
-            }
-            main.reported.slave = byteAt(m_link.input(), 1) != 0;
-            main.Label33->setText(*main.reported.slave ? texts::kStationSlave
-                                                       : texts::kStationMaster);
-            enter(kAwaitLead, 1);
             return true;
         }
         case kPassiveHead: {
@@ -349,6 +256,83 @@ bool ReceiveHandler::parseStep() {
         }
         default:
             return false;  // states the parser never enters
+    }
+}
+
+bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
+    if (!need(kind.bodyLength)) {
+        return false;
+    }
+    const QByteArray body = m_link.input();
+    if (!holdsPossibleValues(kind, body)) {
+        // Noise that began like a reply: dropped as any other noise is, with the flag left as it
+        // was, so that the answer to the next query is still read.
+        enter(kAwaitLead, 1);
+        return true;
+    }
+    MainWindow& main = m_main;
+    const std::uint8_t value = byteAt(body, 1);
+    switch (kind.state) {
+        case kVersionBody:
+            main.Label23->setText(QString::fromLatin1(body));
+            main.reported.version = body;
+            main.showStatusField(*main.Label23);
+            break;
+        case kFrequencyBody:
+            main.Label22->setText(frequencyText(body, 1));
+            main.Label21->setText(frequencyText(body, 4));
+            main.reported.frequencies = body.mid(1, 6);
+            main.showStatusField(*main.Label22);
+            main.showStatusField(*main.Label21);
+            break;
+        case kModeBody:
+            main.reported.passive = value != 0;
+            if (value == 0) {
+                main.Label31->setText(texts::kModeActive);
+                main.cssetslave->setEnabled(false);
+                main.zdcommtrue();
+            } else {
+                main.Label31->setText(texts::kModePassive);
+                // Only the two line modes of the set-up dialog offer passive addressing; any
+                // other saved line (or none) leaves the menu as it is.
+                if (allowsAddressMenu(m_state.comset)) {
+                    main.cssetslave->setEnabled(true);
+                }
+                main.bdcommtrue();
+            }
+            main.showStatusField(*main.Label31);
+            break;
+        case kAddressBody:
+            main.Label11->setText(group(value) + group(byteAt(body, 2)));
+            main.reported.address = body.mid(1, 2);
+            main.showStatusField(*main.Label11);
+            break;
+        case kDataBitsBody:
+            main.Label100->setText(value == 0 ? texts::kDataBitsEight : texts::kDataBitsNine);
+            main.reported.nineBit = value != 0;
+            main.showStatusField(*main.Label100);
+            // A malformed or empty `comset` is refused by the link and the port keeps its line.
+            m_link.setSettings(m_state.comset);
+            main.Timer12->start();
+            break;
+        case kSpeedBody:
+            if (!speedReply(value)) {
+                return false;  // the port went while its box was open: nothing more to parse
+            }
+            break;
+        // The work-form and station replies leave the flag as it was.
+        case kWorkFormBody:
+            main.Label20->setText(value == 0 ? texts::kFormNormal : texts::kFormPowerSaving);
+            main.reported.powerSaving = value != 0;
+            enter(kAwaitLead, 1);
+            return true;
+        case kStationBody:
+            main.Label33->setText(value == 0 ? texts::kStationMaster : texts::kStationSlave);
+            main.reported.slave = value != 0;
+            enter(kAwaitLead, 1);
+            return true;
+        default:
+            break;
     }
     // The replies that end here close the parse.
     m_state.reply_flag = false;

@@ -16,6 +16,7 @@ class Toolkit;
 namespace kcon::core {
 
 struct SharedState;
+struct ReplyKind;
 class SerialLink;
 class MainWindow;
 class StatusQuery;
@@ -45,6 +46,8 @@ private:
     void showPlainBytes(const QByteArray& bytes);
     // One step of the parser; false when it took no byte.
     bool parseStep();
+    // The body of a module reply, once all of it is there: shown when its values are possible.
+    bool parseReplyBody(const ReplyKind& kind);
     void Timer6_Timer();
 
     // Sets `RThreshold` and `InputLen` to the bytes the current state reads; true when they are

@@ -54,6 +54,9 @@ SetupDialog::SetupDialog(ui::Toolkit& toolkit, ui::Window& parent, Handlers hand
     Combo2->setText(QStringLiteral("1200"));
     Combo4->setText(texts::kChoiceNone);
 
+    noAnswer = &content.addLabel("noAnswer", QString());
+    noAnswer->setVisible(false);
+
     ui::Container& buttons = content.addContainer(ui::Direction::Row);
     buttons.addStretch();
     Command1 = &buttons.addButton("Command1", texts::kOk);
@@ -86,6 +89,11 @@ void SetupDialog::portOpened(int number) {
 void SetupDialog::hide() {
     m_portWatch->stop();
     m_window->hide();
+}
+
+void SetupDialog::setNoAnswer(const QString& text) {
+    noAnswer->setText(text);
+    noAnswer->setVisible(!text.isEmpty());
 }
 
 QString SetupDialog::portText() const {

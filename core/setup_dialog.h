@@ -35,6 +35,9 @@ public:
     void portOpened(int number);
     void hide();
     ui::Window& window() { return *m_window; }
+    // The line that says which port, device and speed the last 确定 got no answer on; an empty
+    // text takes the line away.
+    void setNoAnswer(const QString& text);
 
     // The chosen port number as text ("1"), whatever its item says beside it.
     QString portText() const;
@@ -45,6 +48,7 @@ public:
     ui::ComboBox* Combo2 = nullptr;  // speed
     ui::ComboBox* Combo4 = nullptr;  // data-bit mode
     ui::Label* portHint = nullptr;   // under the port list when no device is found at all
+    ui::Label* noAnswer = nullptr;   // above the buttons after 确定 got no answer
     ui::Button* Command1 = nullptr;  // 确定
     ui::Button* Command3 = nullptr;  // 自动检测
     ui::Button* Command2 = nullptr;  // 取消

@@ -12,6 +12,8 @@
 #include "platform/sleep.h"
 #include "ui/toolkit.h"
 
+#include <utility>
+
 namespace kcon::core {
 
 const std::array<SearchRow, 18>& searchTable() {
@@ -57,10 +59,13 @@ void Startup::Timer1_Timer() {
     m_state.reply_flag = false;
     m_main.commfalse();
     m_link.close();
+    // The dialog vanished at 确定 and comes back: it says why, or the operator is left to guess.
+    m_dialog->setNoAnswer(std::exchange(m_unanswered, QString()));
     m_dialog->showModal();
 }
 
 void Startup::okClicked() {
+    m_dialog->setNoAnswer(QString());
     m_state.comrate = m_dialog->speedText();
     m_state.portnum = m_dialog->portText();
     m_state.portjiou = m_dialog->dataBitsText();
@@ -74,6 +79,7 @@ void Startup::cancelClicked() {
 }
 
 void Startup::sset() {
+    m_unanswered.clear();
     const bool opened =
         opencomport(m_link, m_state, m_toolkit, m_state.portnum, m_state.comrate, m_state.portjiou);
     if (m_toolkit.isQuitting()) {
@@ -85,6 +91,9 @@ void Startup::sset() {
         // Noise met on an earlier connection must not hide this presence reply.
         resetReplyParser(m_state, m_link);
         m_link.write(presenceQuery());
+        m_unanswered =
+            texts::kNoModuleAnswered.arg(QString::number(m_link.commPort()),
+                                         m_link.deviceFor(m_link.commPort()), m_state.comrate);
         m_main.Timer1->setInterval(timings::kPresenceWait);
     } else {
         // Missing and busy ports were answered at the prompt; any other failure would bring
@@ -101,6 +110,7 @@ void Startup::sset() {
 }
 
 void Startup::autoDetectClicked() {
+    m_dialog->setNoAnswer(QString());
     m_state.search_com = true;
     m_state.mode = kConsoleModeReady;
     m_dialog->hide();
@@ -175,6 +185,7 @@ void Startup::Timer26_Timer() {
 
 void Startup::connectionLost() {
     m_state.search_com = false;
+    m_unanswered.clear();
     // A search that found nothing leaves its port open under the dialog.
     m_dialog->hide();
     // One thing at a time on the screen: the dialogs opened on the lost line go as by their

@@ -72,6 +72,9 @@ private:
     platform::Sleeper& m_sleeper;
     std::unique_ptr<SetupDialog> m_dialog;
     bool m_lossPending = false;  // a lost port's message and dialog wait for open boxes
+    // What the dialog says when Timer1 brings it back because the presence query written by
+    // 确定 got no answer; empty while no such query is out.
+    QString m_unanswered;
 };
 
 }  // namespace kcon::core

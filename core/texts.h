@@ -69,9 +69,13 @@ inline const QString kPortDeviceTip = QStringLiteral("串口 %1 = %2");
 inline const QString kPortNotFoundMark = QStringLiteral("（未检测到）");
 inline const QString kPortDeniedMark = QStringLiteral("（无权限打开）");
 // Under the port list when the machine lists no serial device at all.
+// Where to read on: what the package installs.
 inline const QString kNoPortsFound = QStringLiteral(
-    "没有找到串口设备。请接上 USB 串口适配器；详见 man kcon 和 "
+    "没有找到串口设备。请接上 USB 串口适配器；\n详见 man kcon 和 "
     "/usr/share/doc/kcon/README.md 的 “USB serial adapters” 一节。");
+// On a line of its own when the dialog comes back after 确定 because no module answered: the
+// port number, its device and the speed that were tried.
+inline const QString kNoModuleAnswered = QStringLiteral("串口 %1（%2）在 %3 bps 下没有模块应答。");
 // The description of the simulator's pseudo-terminal in demo mode.
 inline const QString kSimulatedModule = QStringLiteral("模拟模块（kcon-sim）");
 

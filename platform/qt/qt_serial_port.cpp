@@ -3,6 +3,7 @@
 #include "platform/qt/qt_port_enumeration.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -84,6 +85,14 @@ OpenError fromQt(QSerialPort::SerialPortError error, const QString& device) {
     }
 }
 
+// The device's own path, whatever links lead to it. QSerialPort locks a device by the name it
+// is opened with, and the tty's exclusive flag does not stop root: opened by a link and by its
+// own name, one device would be open twice, each opener reading half of every reply.
+QString canonicalDevice(const QString& device) {
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    return canonical.isEmpty() ? device : canonical;
+}
+
 }  // namespace
 
 QtSerialPort::QtSerialPort(PortMap ports) : m_ports(std::move(ports)) {
@@ -113,7 +122,7 @@ OpenError QtSerialPort::open(int portNumber, const LineSettings& settings) {
         return OpenError::InvalidPort;
     }
     m_device = device;
-    m_port.setPortName(device);
+    m_port.setPortName(canonicalDevice(device));
     if (!m_port.open(QIODevice::ReadWrite)) {
         const OpenError error = fromQt(m_port.error(), device);
         m_port.clearError();

@@ -409,6 +409,32 @@ TEST_F(Cli, AModuleThatStopsAnsweringNamesTheStep) {
     EXPECT_THAT(errors(), HasSubstr("nothing was set"));
 }
 
+// Line noise shaped like an answer, with a value no module reports, is no answer: the status
+// fails naming the step, and prints no impossible value.
+TEST_F(Cli, AnImpossibleAnswerFailsTheStatusNamingTheStep) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"D7 FF 02 D6 02 C9 43 38 75", "no reply to the frequency query (D7 FF 02)"},
+        {"D7 AB 02 09", "no reply to the data-bits query (D7 AB 02)"},
+    };
+    for (const auto& [noise, step] : rows) {
+        SCOPED_TRACE(noise);
+        CliBench bench;
+        bench.attachModule();
+        const QByteArray shaped = hexBytes(noise);
+        sim::ModuleModel& module = *bench.module;
+        bench.port.setResponder([&](const headless::FakeSerialPort::Write& write) {
+            module.setLineSettings(simSettings(write.settings));
+            const QByteArray reply = module.feed(write.bytes);
+            if (!reply.isEmpty()) {
+                bench.port.injectAt(20ms, reply.startsWith(shaped.left(2)) ? shaped : reply);
+            }
+        });
+        EXPECT_EQ(bench.run({QStringLiteral("status")}), 3);
+        EXPECT_THAT(bench.errors(), HasSubstr(step));
+        EXPECT_TRUE(bench.out.isEmpty());
+    }
+}
+
 TEST_F(Cli, SearchFindsAModuleAt4800NineBit) {
     sim::ModuleState state = moduleAt(kCode4800);
     state.dataBits = sim::DataBits::Nine;

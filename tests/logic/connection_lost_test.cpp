@@ -20,8 +20,13 @@ namespace {
 
 namespace texts = core::texts;
 
-const char* const kPortTimers[] = {"Timer1",  "Timer2",  "Timer25", "Timer26", "Timer27", "Timer28",
-                                   "Timer10", "Timer11", "Timer4",  "Timer5",  "Timer29"};
+const char* const kPortTimers[] = {"Timer1",  "Timer2",  "Timer22", "Timer25",
+                                   "Timer26", "Timer27", "Timer28", "Timer10",
+                                   "Timer11", "Timer4",  "Timer5",  "Timer29"};
+
+const char* const kStatusValues[] = {"Label31", "Label11", "Label22",  "Label21", "Label12",
+                                     "Label23", "Label13", "Label100", "Label15", "Label24",
+                                     "Label20", "Label33", "Label27"};
 
 sim::ModuleState moduleAt(int speedCode, sim::DataBits bits = sim::DataBits::Eight) {
     sim::ModuleState initial;
@@ -112,6 +117,27 @@ const LossCase kCases[] = {
          f.toolkit.setMessageBoxHook({});
      },
      "Command1"},
+    {"in the speed reply's box while the port information is due",
+     [](DataTestFixture& f) {
+         f.attachModule(moduleAt(3));
+         f.start();
+         ASSERT_TRUE(f.toolkit.click("canshuset", "Command1"));
+         // The status pass's first query starts the port information's timer.
+         for (int ms = 0; ms < 2000 && !f.toolkit.timer("Timer22")->isActive(); ++ms) {
+             f.clock.advance(1ms);
+         }
+         ASSERT_TRUE(f.toolkit.timer("Timer22")->isActive());
+         f.toolkit.setMessageBoxHook([&f](const headless::MessageBoxRecord& box) {
+             if (box.text == texts::kModuleSpeedSet) {
+                 failNow(f);
+             }
+         });
+         f.state().reply_flag = true;
+         f.port.inject(hexBytes("D7 F2 01 03"));
+         f.clock.advance(1ms);
+         f.toolkit.setMessageBoxHook({});
+     },
+     "Command1"},
 };
 
 TEST(ConnectionLost, AnywhereLeadsBackToTheSetupDialogOnce) {
@@ -135,8 +161,9 @@ TEST(ConnectionLost, AnywhereLeadsBackToTheSetupDialogOnce) {
         for (const char* timer : kPortTimers) {
             EXPECT_FALSE(f.toolkit.timer(timer)->isActive()) << timer;
         }
-        EXPECT_EQ(f.mainText("Label27"), QStringLiteral("****"));
-        EXPECT_EQ(f.mainText("Label31"), QStringLiteral("****"));
+        for (const char* value : kStatusValues) {
+            EXPECT_EQ(f.mainText(value), QStringLiteral("****")) << value;
+        }
         EXPECT_FALSE(f.toolkit.button("main", "Command14")->isEnabled());
         EXPECT_FALSE(f.state().reply_flag);
 

@@ -48,9 +48,9 @@ TEST(ReceiveHandlerParser, RepliesIntoThePanel) {
         {.name = "frequency",
          .chunks = {"D7 FF 02 43 39 25 43 38 75"},
          .fields = {{"Label22", "433.925"}, {"Label21", "433.875"}}},
-        {.name = "frequency digits are not checked",
-         .chunks = {"D7 FF 02 4A 39 25 43 38 75"},
-         .fields = {{"Label22", "4A3.925"}, {"Label21", "433.875"}}},
+        {.name = "frequency digits at their highest",
+         .chunks = {"D7 FF 02 99 99 99 00 00 00"},
+         .fields = {{"Label22", "999.999"}, {"Label21", "000.000"}}},
         {.name = "frequency split over three arrivals",
          .chunks = {"D7", "FF 02 43", "39 25 43 38 75"},
          .fields = {{"Label22", "433.925"}, {"Label21", "433.875"}}},
@@ -95,6 +95,7 @@ TEST(ReceiveHandlerParser, RepliesIntoThePanel) {
          .menuAfter = false,
          .passiveButtons = false},
         {.name = "address", .chunks = {"D7 E2 02 30 41"}, .fields = {{"Label11", "30:41:"}}},
+        {.name = "address FF", .chunks = {"D7 E2 02 46 46"}, .fields = {{"Label11", "46:46:"}}},
         {.name = "eight data bits",
          .chunks = {"D7 AB 02 00"},
          .fields = {{"Label100", "八位方式"}}},
@@ -188,6 +189,45 @@ TEST(ReceiveHandlerParser, RepliesIntoThePanel) {
             EXPECT_EQ(w.main.Command12->isEnabled(), *c.passiveButtons);
             EXPECT_TRUE(w.main.Command13->isEnabled());
         }
+    }
+}
+
+// Line noise that begins like a reply but carries a value the module cannot have is no reply:
+// nothing of it reaches the panel, the port or the menus, and the parser, still expecting the
+// module, reads the next reply that comes.
+TEST(ReceiveHandlerParser, ImpossibleValuesAreNoise) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"D7 FF 02 D6 02 C9 43 38 75", "Label22"},  // BCD digits above 9
+        {"D7 FF 02 43 39 25 43 38 7A", "Label21"},
+        {"D7 F8 02 02", "Label31"},     // mode codes are 0 and 1
+        {"D7 E2 02 E1 E7", "Label11"},  // address characters are hex digits
+        {"D7 E2 02 30 47", "Label11"},
+        {"D7 AB 02 80", "Label100"},  // data-bit codes are 0 and 1
+        {"D7 A5 02 02", "Label20"},   // work-form codes are 0 and 1
+        {"D7 A2 02 FF", "Label33"},   // station codes are 0 and 1
+    };
+    for (const auto& [noise, field] : cases) {
+        SCOPED_TRACE(noise);
+        Wiring w;
+        w.link.setSettings(QStringLiteral("9600,N,8,1"));
+        w.state.comset = QStringLiteral("1200,M,8,1");
+        w.state.reply_flag = true;
+        w.main.cssetslave->setEnabled(false);
+        w.main.commfalse();
+        w.receive(hex(noise));
+        EXPECT_EQ(w.text(field), "****");
+        EXPECT_EQ(w.text("Label22"), "****");
+        EXPECT_TRUE(w.state.reply_flag);
+        EXPECT_EQ(w.state.reply_state, 0);
+        EXPECT_EQ(w.link.rThreshold(), 1);
+        EXPECT_EQ(w.link.settings(), "9600,N,8,1");  // no data-bits reply put the saved line back
+        EXPECT_FALSE(w.main.Timer12->isActive());
+        EXPECT_FALSE(w.main.cssetslave->isEnabled());
+        EXPECT_FALSE(w.main.Command14->isEnabled());
+        EXPECT_EQ(w.text3(), "");
+
+        w.receive(hex("D7 FF 02 43 39 25 43 38 75"));
+        EXPECT_EQ(w.text("Label22"), "433.925");
     }
 }
 

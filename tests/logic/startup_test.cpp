@@ -95,6 +95,34 @@ TEST_F(Startup, NoAnswerBringsTheDialogBackAfterTwoAndAHalfSeconds) {
     EXPECT_TRUE(toolkit.messages().empty());
 }
 
+// The dialog comes back as before, with no box, but says on a line of its own what got no
+// answer; the line goes with the next try and is not there when the dialog comes back for
+// another reason.
+TEST_F(Startup, TheDialogSaysWhichPortDeviceAndSpeedGotNoAnswer) {
+    const auto noAnswer = [this] { return toolkit.label("canshuset", "noAnswer"); };
+    start();
+    EXPECT_FALSE(noAnswer()->isVisible());
+    ASSERT_TRUE(toolkit.pick("canshuset", "Combo2", QStringLiteral("9600")));
+    ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
+    clock.advance(500ms);
+    ASSERT_TRUE(setupShown());
+    EXPECT_TRUE(noAnswer()->isVisible());
+    EXPECT_EQ(noAnswer()->text(),
+              QStringLiteral("串口 1（/dev/fake1）在 9600 bps 下没有模块应答。"));
+    EXPECT_TRUE(toolkit.messages().empty());
+
+    attachModule(moduleAt(6));  // 9600 bit/s
+    ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
+    EXPECT_FALSE(noAnswer()->isVisible());
+    clock.advance(5s);
+    ASSERT_EQ(mainText("Label27"), texts::kModuleWorking);
+
+    port.failPort(QStringLiteral("unplugged"));
+    clock.advance(10ms);
+    EXPECT_TRUE(setupShown());
+    EXPECT_FALSE(noAnswer()->isVisible());
+}
+
 TEST_F(Startup, ModuleAnswerStopsTheNoAnswerTimer) {
     attachModule(moduleAt(3));  // 1200 bit/s, eight-bit: the dialog's defaults
     start();

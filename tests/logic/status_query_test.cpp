@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,9 @@ struct ScriptedModule {
         } else if (frame == stationQuery()) {
             reply = hex("D7 A2 02 01");
         }
+        if (frame == noisyQuery) {
+            reply = noise;
+        }
         if (answering && !reply.isEmpty()) {
             w.port.injectAt(20ms, reply);
         }
@@ -58,6 +62,9 @@ struct ScriptedModule {
     char mode = 0;
     char workForm = 0;
     bool answering = true;
+    // Line noise shaped like a reply comes instead of the answer to this query.
+    QByteArray noisyQuery;
+    QByteArray noise;
 };
 
 using Expected = std::vector<std::pair<Millis, QByteArray>>;
@@ -235,6 +242,43 @@ TEST(StatusQueryChain, AStrayByteNeverLocksTheParser) {
 
     w.receive(hex("41 42"));
     EXPECT_TRUE(w.text3().contains(QStringLiteral("41:42:")));
+}
+
+}  // namespace
+
+namespace {
+
+// Noise in the place of one answer, shaped like that answer but with a value the module cannot
+// have: the field stays "****" and the pass goes on to read every other value.
+TEST(StatusQueryChain, AnImpossibleAnswerLeavesItsFieldAndThePassGoesOn) {
+    struct Row {
+        QByteArray query;
+        const char* noise;
+        std::vector<std::string> unread;
+    };
+    const Row rows[] = {
+        {frequencyQuery(), "D7 FF 02 D6 02 C9 43 38 75", {"Label22", "Label21"}},
+        {modeQuery(), "D7 F8 02 05", {"Label31"}},
+        {dataBitsQuery(), "D7 AB 02 10", {"Label100"}},
+        {workFormQuery(), "D7 A5 02 A5", {"Label20"}},
+    };
+    const std::vector<std::string> read = {"Label22",  "Label21", "Label31", "Label23",
+                                           "Label100", "Label20", "Label27"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.noise);
+        Wiring w;
+        ScriptedModule module(w);
+        module.noisyQuery = row.query;
+        module.noise = hex(row.noise);
+        presenceQueryAtStart(w);
+        w.clock.advanceTo(4000ms);
+        EXPECT_FALSE(w.main.Timer27->isActive());
+        for (const std::string& value : read) {
+            const bool unread = std::ranges::find(row.unread, value) != row.unread.end();
+            EXPECT_EQ(w.text(value) == "****", unread)
+                << value << " " << w.text(value).toStdString();
+        }
+    }
 }
 
 }  // namespace

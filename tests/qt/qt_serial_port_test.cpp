@@ -6,6 +6,8 @@
 #include "tests/qt/tty_speed.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -164,6 +166,35 @@ TEST_F(QtSerialPortTest, OpenFailuresSayWhy) {
     EXPECT_TRUE(holder.isOpen());
     holder.close();
     EXPECT_EQ(port.open(4, k9600N81), OpenError::None);
+}
+
+// A device is one device whatever name it is opened by (a /dev/serial/by-id link or its own
+// name): a second opener is told it is in use at once, root or not, rather than both reading
+// half of each reply.
+TEST_F(QtSerialPortTest, ADeviceHeldUnderOneNameIsInUseUnderAnother) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("link"));
+    const QString secondLink = dir.filePath(QStringLiteral("second-link"));
+    ASSERT_TRUE(QFile::link(m_pty.slavePath(), link));
+    ASSERT_TRUE(QFile::link(link, secondLink));  // a link to the link
+    const std::pair<QString, QString> rows[] = {
+        {link, m_pty.slavePath()},
+        {m_pty.slavePath(), link},
+        {link, secondLink},
+    };
+    for (const auto& [held, opened] : rows) {
+        SCOPED_TRACE(opened.toStdString());
+        PortMap ports;
+        ports.setDevice(1, held);
+        ports.setDevice(2, opened);
+        QtSerialPort holder(ports);
+        QtSerialPort second(ports);
+        ASSERT_EQ(holder.open(1, k9600N81), OpenError::None);
+        EXPECT_EQ(second.open(2, k9600N81), OpenError::PortInUse);
+        EXPECT_FALSE(second.isOpen());
+        holder.close();
+        EXPECT_EQ(second.open(2, k9600N81), OpenError::None);
+    }
 }
 
 TEST_F(QtSerialPortTest, FarEndGoneClosesThePortAndReportsItOnce) {

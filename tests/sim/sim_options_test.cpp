@@ -111,7 +111,8 @@ TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
         {"--seed", "soon"},
         {"--send", "standard:21"},  // the blocks are 19, 47 and 191 bytes (20, 48, 192)
         {"--send", "/no/such/file"},
-        {"--interval", "500"},  // nothing is sent to time
+        {"--send", "/dev/zero"},  // no end to read to
+        {"--interval", "500"},    // nothing is sent to time
         {"--send", "standard:19", "--interval", "0"},
         {"--send", "standard:19", "--jitter", "-5"},
         {"--pty", "--device", "/dev/ttyS0"},

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <functional>
@@ -64,11 +65,20 @@ QByteArray parseSendBlock(const QString& value) {
         }
         return {};
     }
-    QFile file(value);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBlockFileBytes) {
+    // A device such as /dev/zero or a pipe has no size to check and may never end.
+    if (!QFileInfo(value).isFile()) {
         return {};
     }
-    return datatests::lineReadBytes(datatests::lineRead(file.readAll()));
+    QFile file(value);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    // Read no further than the limit, whatever the file has grown to since it was looked at.
+    const QByteArray content = file.read(kMaxBlockFileBytes + 1);
+    if (content.size() > kMaxBlockFileBytes) {
+        return {};
+    }
+    return datatests::lineReadBytes(datatests::lineRead(content));
 }
 
 QString simUsage() {
