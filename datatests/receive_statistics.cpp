@@ -22,6 +22,13 @@ constexpr std::int64_t kPrefixMaxErrors = 3 * 8 * kPrefixBytes / 8;
 constexpr qsizetype kFrameHead = 4;
 constexpr char kFrameLead = '!';
 constexpr char kFrameEnd = 0x0D;
+// Blocks arriving closer together than this share of the interval, and than the limit, were
+// held up together on this side; the limit keeps the wait for more of them short.
+constexpr int kTogetherDivisor = 4;
+constexpr Millis kTogetherLimit{40};
+// Reads held up longer than this are not waited for: a block's beginning, the line quiet since,
+// was a block cut short.
+constexpr Millis kReadHoldUpLimit{5000};
 // Before this many gaps are known, a learned interval is not trusted.
 constexpr std::size_t kGapsToLearn = 3;
 // The grid follows the sender's clock by this share of each arrival's distance from its slot.
@@ -85,25 +92,78 @@ ReceiveStatistics::ReceiveStatistics(std::vector<QByteArray> candidates,
 }
 
 void ReceiveStatistics::bytesReceived(const QByteArray& bytes, Millis at) {
-    advance(at);
+    passTime(at);
     m_figures.bytesReceived += bytes.size();
     if (m_candidates.empty()) {
         m_figures.strayBytes += bytes.size();
         return;
     }
+    if (m_cutShort) {
+        endOrResume(bytes);
+    }
     m_pending.append(bytes);
     m_reads.push_back({m_pending.size(), at});
     m_lastByte = at;
     cut(false);
+    placeFound(at);
     updateOverdue(at);
 }
 
 void ReceiveStatistics::advance(Millis now) {
+    // Seen a second time with nothing read in between: the line was quiet, not the reader,
+    // unless the bytes are a block's beginning, whose rest may wait unread (the console's
+    // reads held up while its timers go on). That is judged by what comes next, or once the
+    // line has been quiet longer than any hold-up.
+    const bool seenBefore = m_cutShort.has_value();
+    passTime(now);
+    if (seenBefore && m_cutShort &&
+        (!beginsBlock(m_cutShort->bytes) || now - m_lastByte >= kReadHoldUpLimit)) {
+        const CutShort held = *std::exchange(m_cutShort, std::nullopt);
+        if (held.found) {
+            m_found.push_back(*held.found);
+        } else {
+            m_figures.strayBytes += held.bytes.size();
+        }
+        placeFound(now);
+        updateOverdue(now);
+    }
+}
+
+void ReceiveStatistics::passTime(Millis now) {
     if (!m_pending.isEmpty() && now - m_lastByte >= m_quiet) {
         cut(true);
     }
+    placeFound(now);
     updateOverdue(now);
     stretchAt(now);
+}
+
+bool ReceiveStatistics::beginsBlock(const QByteArray& bytes) const {
+    return std::any_of(m_candidates.begin(), m_candidates.end(), [&](const QByteArray& block) {
+        return bytes.size() <= block.size() && compare(bytes.constData(), bytes.size(), block);
+    });
+}
+
+// A block cut short by a quiet line, and then bytes that go on with it: the reader, not the
+// line, was quiet (the console held up, its reads waiting), and the block is whole after all.
+void ReceiveStatistics::endOrResume(const QByteArray& next) {
+    const CutShort held = *std::exchange(m_cutShort, std::nullopt);
+    const qsizetype have = held.bytes.size();
+    if (held.found) {
+        const QByteArray& block = m_candidates[std::size_t(held.found->match.candidate)];
+        const qsizetype more = std::min(block.size() - have, next.size());
+        if (more == 0 || !compare(next.constData(), more, block.mid(have))) {
+            m_found.push_back(*held.found);
+            return;
+        }
+    }
+    // Bytes too few to be judged go back in any case: cut with what follows, they are found
+    // as stray again if they were.
+    m_pending.prepend(held.bytes);
+    for (Read& read : m_reads) {
+        read.end += have;
+    }
+    m_reads.push_front({have, held.at});
 }
 
 bool ReceiveStatistics::looksUnlikeExpected() const {
@@ -131,44 +191,94 @@ void ReceiveStatistics::cut(bool lineQuiet) {
     qsizetype pos = 0;
     while (pos < m_pending.size()) {
         const qsizetype available = m_pending.size() - pos;
-        if (!lineQuiet && available < needed) {
+        // The block found last, whole and intact right here, needs no look further: nothing
+        // after it could be a better match. Waiting for the look-ahead behind a short block
+        // would keep blocks uncounted while their slots pass.
+        std::optional<Match> match = intactLastPatternAt(pos);
+        if (!match && !lineQuiet && available < needed) {
             break;
         }
-        const std::optional<Match> match = bestMatchAt(pos, lineQuiet);
+        if (!match) {
+            match = bestMatchAt(pos, lineQuiet);
+        }
+        if (match && match->errors > 0 && !m_inStep) {
+            // Counting began inside a block, or after stray bytes: a repeating pattern one
+            // byte off passes for a damaged block, and every later block would follow it one
+            // byte off. The block whole and intact further on, within its own length, is where
+            // the blocks are.
+            const QByteArray& block = m_candidates[std::size_t(match->candidate)];
+            if (!lineQuiet && available < 2 * block.size()) {
+                break;
+            }
+            for (qsizetype shift = match->shift + 1; shift < block.size(); ++shift) {
+                if (available - shift >= block.size() &&
+                    std::memcmp(m_pending.constData() + pos + shift, block.constData(),
+                                block.size()) == 0) {
+                    match = Match{match->candidate, shift, block.size(), 0,
+                                  8 * std::int64_t(block.size())};
+                    break;
+                }
+            }
+        }
+        if (!match && lineQuiet && available < m_longest) {
+            // Too little for any block, and the line quiet: the start of a block whose rest
+            // the reader has not seen yet, or stray bytes. Kept aside until the line shows.
+            m_cutShort = CutShort{std::nullopt, m_pending.mid(pos), timeOf(pos)};
+            pos = m_pending.size();
+            break;
+        }
         if (!match) {
             // No block starts at any place tried: those bytes are stray.
             const qsizetype skip = std::min<qsizetype>(available, kLookAhead + 1);
             m_figures.strayBytes += skip;
             pos += skip;
+            m_inStep = false;
             continue;
         }
         const qsizetype start = pos + match->shift;
         const qsizetype frame = unwrapFrame(start, *match);
         m_figures.strayBytes += match->shift - frame;
-        m_found.push_back({*match, timeOf(start - frame), frame > 0});
+        const Found found{*match, timeOf(start - frame), frame > 0};
+        if (match->length < m_candidates[std::size_t(match->candidate)].size()) {
+            // Cut short by the quiet line: kept aside until the line shows what it was.
+            m_cutShort = CutShort{found, m_pending.mid(start, match->length), found.at};
+        } else {
+            m_found.push_back(found);
+            m_inStep = true;
+        }
         pos = start + match->length + (frame > 0 ? 1 : 0);
     }
     consume(pos);
-    placeFound();
 }
 
-// Blocks that came in one read were held up on this side (the console busy, a pause in a
-// handler): the last of them arrived at the read's time and the others an interval apart
-// before it, not all at once.
-void ReceiveStatistics::placeFound() {
+// Blocks that came together, in one read or in reads right after each other, were held up on
+// this side (the console busy, a pause in a handler, a stalled machine): the sender sent them an
+// interval apart, so the last of them arrived at its time and the others an interval apart
+// before it. A group is placed once nothing more can join it.
+void ReceiveStatistics::placeFound(Millis now) {
     const std::optional<Millis> interval = this->interval();
+    const Millis together = togetherWithin();
     // Blocks of the read whose bytes still wait may have more of their kind to come.
     const std::optional<Millis> unfinished =
         m_pending.isEmpty() ? std::nullopt : std::optional(timeOf(0));
     std::size_t first = 0;
-    while (first < m_found.size() && m_found[first].at != unfinished) {
+    while (first < m_found.size()) {
         std::size_t end = first + 1;
-        while (end < m_found.size() && m_found[end].at == m_found[first].at) {
+        while (end < m_found.size() && (m_found[end].at == m_found[end - 1].at ||
+                                        m_found[end].at - m_found[end - 1].at < together)) {
             ++end;
+        }
+        const Millis last = m_found[end - 1].at;
+        const bool mayGrow =
+            end == m_found.size() &&
+            (now - last < together ||
+             (unfinished && (*unfinished == last || *unfinished - last < together)));
+        if (mayGrow) {
+            break;
         }
         for (std::size_t i = first; i < end; ++i) {
             const auto later = std::int64_t(end - 1 - i);
-            const Millis at = m_found[i].at - (interval ? later * *interval : Millis{0});
+            const Millis at = last - (interval ? later * *interval : Millis{0});
             blockArrived(m_found[i].match, at, m_found[i].framed);
         }
         first = end;
@@ -176,16 +286,34 @@ void ReceiveStatistics::placeFound() {
     m_found.erase(m_found.begin(), m_found.begin() + qsizetype(first));
 }
 
+// The earliest slot the blocks not yet placed may fill: those cut and waiting for the rest of
+// their group (placed back from its last), or the first bytes not yet cut.
+Millis ReceiveStatistics::earliestUnplaced(Millis interval) const {
+    Millis earliest = Millis::max();
+    if (!m_found.empty()) {
+        earliest = m_found.back().at - std::int64_t(m_found.size() - 1) * interval;
+    }
+    if (!m_pending.isEmpty()) {
+        earliest = std::min(earliest, timeOf(0));
+    }
+    if (m_cutShort) {
+        earliest = std::min(earliest, m_cutShort->at);
+    }
+    return earliest;
+}
+
+Millis ReceiveStatistics::togetherWithin() const {
+    const std::optional<Millis> interval = this->interval();
+    return interval ? std::min(*interval / kTogetherDivisor, kTogetherLimit) : Millis{0};
+}
+
 std::optional<ReceiveStatistics::Match> ReceiveStatistics::bestMatchAt(qsizetype pos,
                                                                        bool lineQuiet) const {
     // The block found last is looked for first, alone: in a stream of one kind of block, a
     // short candidate must not cut a damaged long one where its bytes happen to stand.
     if (m_figures.pattern >= 0) {
-        const QByteArray& last = m_candidates[std::size_t(m_figures.pattern)];
-        // The usual case: whole and intact, right here.
-        if (m_pending.size() - pos >= last.size() &&
-            std::memcmp(m_pending.constData() + pos, last.constData(), last.size()) == 0) {
-            return Match{m_figures.pattern, 0, last.size(), 0, 8 * std::int64_t(last.size())};
+        if (auto match = intactLastPatternAt(pos)) {
+            return match;
         }
         if (auto match = bestMatchAt(pos, lineQuiet, m_figures.pattern)) {
             return match;
@@ -229,6 +357,19 @@ std::optional<ReceiveStatistics::Match> ReceiveStatistics::bestMatchAt(qsizetype
         }
     }
     return best;
+}
+
+std::optional<ReceiveStatistics::Match> ReceiveStatistics::intactLastPatternAt(
+    qsizetype pos) const {
+    if (m_figures.pattern < 0) {
+        return std::nullopt;
+    }
+    const QByteArray& last = m_candidates[std::size_t(m_figures.pattern)];
+    if (m_pending.size() - pos < last.size() ||
+        std::memcmp(m_pending.constData() + pos, last.constData(), last.size()) != 0) {
+        return std::nullopt;
+    }
+    return Match{m_figures.pattern, 0, last.size(), 0, 8 * std::int64_t(last.size())};
 }
 
 // The bytes of a read answer's head before the block at `blockStart`, or 0 when it is bare.
@@ -349,6 +490,12 @@ bool ReceiveStatistics::placeOnGrid(Millis at) {
         m_lastStep = 1;
         return true;
     }
+    if (m_figures.pausedNow) {
+        // The silence that looked like a pause has its blocks after all: they were held up on
+        // this side and came together, the sender never stopped.
+        --m_figures.pauses;
+        m_figures.pausedNow = false;
+    }
     m_lostPlaced += slotCount - 1;
     if (slotCount > 1) {
         LinkInterval& stretch = stretchAt(at);
@@ -380,15 +527,31 @@ std::optional<Millis> ReceiveStatistics::interval() const {
     const auto known = qsizetype(std::min(m_gapCount, kLearnGaps));
     const auto middle = gaps.begin() + known / 2;
     std::nth_element(gaps.begin(), middle, gaps.begin() + known);
-    return std::max(*middle, Millis{1});
+    // Arrivals are known to the read: blocks every 50 ms read every 4 ms come 48 and 52 ms
+    // apart. The mean of the gaps near the median is the sender's interval; gaps spanning a
+    // loss or a duplicate's short one stay out of it.
+    const Millis median = *middle;
+    Millis sum{0};
+    int near = 0;
+    for (qsizetype i = 0; i < known; ++i) {
+        if (std::abs(double((gaps[std::size_t(i)] - median).count())) <=
+            kJitterShare * double(median.count())) {
+            sum += gaps[std::size_t(i)];
+            ++near;
+        }
+    }
+    const Millis mean{std::llround(double(sum.count()) / double(std::max(near, 1)))};
+    return std::max(near > 0 ? mean : median, Millis{1});
 }
 
 void ReceiveStatistics::updateOverdue(Millis now) {
     std::int64_t overdue = 0;
     const std::optional<Millis> interval = this->interval();
     if (m_inRun && interval) {
-        // A slot is overdue once half an interval has passed it with no block.
-        const double slotCount = double((now - m_slotAt).count()) / double(interval->count());
+        // A slot is overdue once half an interval has passed it with no block. Bytes not yet
+        // cut into blocks may hold the blocks of the slots after they came.
+        const Millis judged = std::min(now, earliestUnplaced(*interval));
+        const double slotCount = double((judged - m_slotAt).count()) / double(interval->count());
         overdue = std::max<std::int64_t>(0, std::int64_t(std::floor(slotCount - 0.5)));
         if (overdue > kPauseSlots) {
             if (!m_figures.pausedNow) {

@@ -10,14 +10,17 @@
 // it, and the one that differs in the fewest bits wins, if it differs in at most a quarter of
 // them; bytes before it are stray. Patterns of repeated bytes match themselves shifted by one
 // byte with only a few bits wrong, which is why a few places are tried, not just the first.
-// A block the line cut short (a quiet line ends what waits) is compared over the bytes it has.
+// A block the line cut short (a quiet line ends what waits) is compared over the bytes it has;
+// it is kept aside until the next bytes show whether they go on with it (the reader, not the
+// line, was held up) or the line is seen quiet again.
 //
 // Lost blocks are inferred from arrival times: blocks are placed on a grid of slots one interval
 // apart that follows the sender's clock; a slot with no block is lost, a second block in one slot
 // is a duplicate. Arrivals may stray up to half an interval from their slot. A silence of more
 // than kPauseSlots slots is the sender pausing, not a burst of losses: it ends a run, and the
-// next block starts a new one. The interval is the chosen one, or learned as the median of the
-// last gaps between arrivals.
+// next block starts a new one. The interval is the chosen one, or learned from the last gaps
+// between arrivals (their mean near their median). Blocks that arrive together were held up on
+// this side: they are the blocks of the slots before, not a pause of the sender.
 //
 // A receiving module in passive mode keeps what it receives until its host reads it: a block
 // then arrives inside the answer to a read, "!" A1 A2 N data 0x0D. Such a frame is unwrapped and
@@ -101,14 +104,29 @@ private:
         Millis at;
         bool framed;
     };
+    // What a quiet line ended: a short block, or bytes too few to be judged.
+    struct CutShort {
+        std::optional<Found> found;
+        QByteArray bytes;
+        Millis at;
+    };
     struct Read {
         qsizetype end;  // offset in m_pending just past this read's bytes
         Millis at;
     };
 
+    void passTime(Millis now);
+    void endOrResume(const QByteArray& next);
+    // The bytes are the first of some expected block, as far as they go.
+    bool beginsBlock(const QByteArray& bytes) const;
     void cut(bool lineQuiet);
-    void placeFound();
+    void placeFound(Millis now);
+    // Blocks that arrive closer together than this came in one burst.
+    Millis togetherWithin() const;
+    Millis earliestUnplaced(Millis interval) const;
     std::optional<Match> bestMatchAt(qsizetype pos, bool lineQuiet) const;
+    // The block found last, whole and without an error, at pos.
+    std::optional<Match> intactLastPatternAt(qsizetype pos) const;
     // Among the candidates, or only the one at index `only` (>= 0).
     std::optional<Match> bestMatchAt(qsizetype pos, bool lineQuiet, int only) const;
     qsizetype unwrapFrame(qsizetype blockStart, const Match& match) const;
@@ -133,6 +151,10 @@ private:
     std::deque<Read> m_reads;
     Millis m_lastByte{0};
     std::vector<Found> m_found;  // blocks cut, to be placed; kept to reuse its memory
+    // The bytes being cut follow a whole block directly: a block starts right there.
+    bool m_inStep = false;
+    // What a quiet line cut short, until the next bytes or the next look at the time.
+    std::optional<CutShort> m_cutShort;
 
     // The slot grid of the run going on.
     bool m_inRun = false;

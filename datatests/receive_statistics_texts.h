@@ -50,6 +50,10 @@ inline const QString kIntervalLearning = QStringLiteral("学习中");
 // %1: the median gap, %2: the chosen interval.
 inline const QString kIntervalMismatch = QStringLiteral(
     "注意：到达间隔中位 %1 毫秒与所选间隔 %2 毫秒不符，丢失数不可信；请选择正确的间隔或“自动”。");
+// %1: the box's text, %2 and %3: the shortest and longest interval, %4: the learned item,
+// %5: the interval the figures go on using.
+inline const QString kIntervalRefused =
+    QStringLiteral("时间间隔“%1”无效：请输入 %2 到 %3 之间的毫秒数，或选择“%4”；统计仍按 %5。");
 inline const QString kPauseRule =
     QStringLiteral("（超过 %1 个间隔没有数据块视为发送暂停，不计为丢失）");
 inline const QString kMilliseconds = QStringLiteral("%1 ms");

@@ -27,6 +27,9 @@ constexpr ui::Millis kRefresh{250};
 constexpr int kQuietCharacters = 10;
 constexpr int kBitsPerCharacter = 11;  // start, eight data, a parity or ninth bit, stop
 constexpr ui::Millis kQuietFloor{50};
+// Below this the gaps between arrivals are no longer the sender's: the port reads a stream
+// every few milliseconds. The longest is the continuous send's.
+constexpr int kMinInterval = 10;
 constexpr int kMaxInterval = 65535;
 constexpr int kIntervalBoxWidth = 170;  // "自动（按到达学习）" whole
 const QString kStartTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -43,15 +46,23 @@ QString percent(std::optional<double> share) {
     return share ? QStringLiteral("%1%").arg(*share * 100, 0, 'f', 2) : t::kNoFigure;
 }
 
-// The interval box's text as milliseconds; nullopt for the learned interval or a text that is
-// not a whole number of milliseconds the continuous send accepts.
-std::optional<Millis> intervalFrom(const QString& text) {
+// What the interval box asks for: the learned interval (nullopt), a number of milliseconds,
+// or nothing usable.
+struct IntervalChoice {
+    bool valid = false;
+    std::optional<Millis> interval;
+};
+
+IntervalChoice intervalFrom(const QString& text) {
+    if (text == t::kLearnInterval) {
+        return {true, std::nullopt};
+    }
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
-    if (!ok || value < 1 || value > kMaxInterval) {
-        return std::nullopt;
+    if (!ok || value < kMinInterval || value > kMaxInterval) {
+        return {};
     }
-    return Millis(value);
+    return {true, Millis(value)};
 }
 
 }  // namespace
@@ -122,9 +133,15 @@ void ReceiveStatisticsWindow::build() {
     choices.addStretch();
     // A changed expectation is a new measurement.
     Combo1->onChanged([this] { reset(); });
+    // A text that is no interval is refused where the figures are shown, and the counting
+    // goes on with the interval it had.
     Combo2->onChanged([this] {
-        if (intervalFrom(Combo2->text()) != m_chosenInterval) {
+        const IntervalChoice choice = intervalFrom(Combo2->text());
+        m_intervalRefused = !choice.valid;
+        if (choice.valid && choice.interval != m_chosenInterval) {
             reset();
+        } else {
+            Timer1_Timer();
         }
     });
 
@@ -180,7 +197,9 @@ void ReceiveStatisticsWindow::reset() {
         }
         m_noUserData = form == kUserItem && user.isEmpty();
     }
-    m_chosenInterval = intervalFrom(Combo2->text());
+    if (const IntervalChoice choice = intervalFrom(Combo2->text()); choice.valid) {
+        m_chosenInterval = choice.interval;
+    }
     const int baud = std::max(m_state.comrate.toInt(), 1);
     const ui::Millis characters{kQuietCharacters * kBitsPerCharacter * 1000 / baud};
     m_statistics = std::make_unique<ReceiveStatistics>(std::move(candidates), m_chosenInterval,
@@ -206,6 +225,18 @@ QString ReceiveStatisticsWindow::expectedName() const {
 }
 
 QString ReceiveStatisticsWindow::figuresText() const {
+    const QString text = countedText();
+    if (!m_intervalRefused) {
+        return text;
+    }
+    const QString used =
+        m_chosenInterval ? t::kMilliseconds.arg(m_chosenInterval->count()) : t::kLearnInterval;
+    return t::kIntervalRefused.arg(Combo2->text(), QString::number(kMinInterval),
+                                   QString::number(kMaxInterval), t::kLearnInterval, used) +
+           QStringLiteral("\r\n") + text;
+}
+
+QString ReceiveStatisticsWindow::countedText() const {
     if (m_noUserData) {
         return t::kNoUserData;
     }

@@ -64,6 +64,8 @@ private:
     void close();
     void Timer1_Timer();
     QString expectedName() const;
+    // The figures, or why there are none yet.
+    QString countedText() const;
 
     core::MainWindow& m_main;
     const core::SharedState& m_state;
@@ -76,6 +78,7 @@ private:
     std::vector<QString> m_candidateNames;  // beside the matcher's candidates
     bool m_noUserData = false;              // user data chosen, and there is none
     std::optional<Millis> m_chosenInterval;
+    bool m_intervalRefused = false;  // the interval box holds no interval
     Millis m_startedAt{0};
     QDateTime m_startTime;
     int m_tapId = 0;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kcon::testing {
@@ -74,7 +76,9 @@ ReceiveStatistics run(const Case& c, Millis end) {
         statistics.advance(read.at);
         statistics.bytesReceived(read.bytes, read.at);
     }
+    // Looked at twice: what a quiet line ended is judged once the line is seen quiet again.
     statistics.advance(end);
+    statistics.advance(end + kQuiet);
     return statistics;
 }
 
@@ -228,6 +232,97 @@ TEST(ReceiveStatistics, AnIntervalLearnedTooLongFromAStartWithLossesIsUnlearned)
     statistics.advance(at);
     EXPECT_EQ(statistics.figures().interval, kInterval);
     EXPECT_LE(statistics.figures().duplicated, 5);
+}
+
+// A block every 50 ms over a 9600 Bd line: its bytes come about a millisecond apart, read every
+// 4 ms, so the line is never quiet between blocks. `heldFrom`..`heldUntil`: nothing is read (the
+// console stalled), then what came meanwhile arrives in `burstReads` reads a millisecond apart.
+struct LineFeed {
+    QByteArray block = k47;
+    Millis interval = 50ms;
+    Millis heldFrom = 0ms;
+    Millis heldUntil = 0ms;
+    int burstReads = 1;
+    bool ticking = false;  // time is looked at while nothing is read
+};
+
+// Feeds `statistics` the bytes of k47 blocks (the first one cut: the line starts mid-block)
+// until `end`, advancing every millisecond. Returns the blocks begun.
+int feedLine(ReceiveStatistics& statistics, const LineFeed& feed, Millis end) {
+    constexpr Millis kByteTime = 1ms;
+    constexpr Millis kReadEvery = 4ms;
+    QByteArray line;  // arrived, not yet read
+    std::deque<QByteArray> burst;
+    int sent = 0;
+    for (Millis now = 0ms; now <= end; ++now) {
+        const Millis intoSlot = (now + 20ms) % feed.interval;
+        if (intoSlot < feed.block.size() * kByteTime) {
+            line.append(feed.block[qsizetype(intoSlot / kByteTime)]);
+            sent += intoSlot == 0ms ? 1 : 0;
+        }
+        if (now >= feed.heldFrom && now < feed.heldUntil) {
+            if (feed.ticking && now % 250ms == 0ms) {
+                statistics.advance(now);  // a window's timer goes on while the port waits
+            }
+            continue;
+        }
+        if (now == feed.heldUntil && feed.heldUntil > 0ms) {
+            const qsizetype part = line.size() / feed.burstReads + 1;
+            for (qsizetype at = 0; at < line.size(); at += part) {
+                burst.push_back(line.mid(at, part));
+            }
+            line.clear();
+            statistics.advance(now);  // the window's timer may tick before the port is read
+        }
+        if (!burst.empty()) {
+            statistics.bytesReceived(burst.front(), now);
+            burst.pop_front();
+        } else if (now % kReadEvery == 0ms && !line.isEmpty()) {
+            statistics.bytesReceived(std::exchange(line, QByteArray()), now);
+        }
+        statistics.advance(now);
+    }
+    return sent;
+}
+
+TEST(ReceiveStatistics, FastBlocksAreCountedAsTheyComeEvenWhenTheReceiverStalls) {
+    struct StallCase {
+        std::string name;
+        std::optional<Millis> interval;  // chosen, or learned
+        LineFeed feed;
+    };
+    const std::vector<StallCase> cases = {
+        {"learned, no stall", std::nullopt, {}},
+        {"chosen, no stall", 50ms, {}},
+        {"learned, stalled a second, one read", std::nullopt, {k47, 50ms, 4000ms, 5000ms, 1}},
+        {"learned, stalled a second, three reads", std::nullopt, {k47, 50ms, 4000ms, 5000ms, 3}},
+        {"chosen, stalled a second, five reads", 50ms, {k47, 50ms, 4000ms, 5000ms, 5}},
+        {"chosen, 20 ms blocks stalled", 20ms, {k19, 20ms, 3000ms, 4000ms, 2}},
+        {"learned, 20 ms blocks stalled", std::nullopt, {k19, 20ms, 3010ms, 4000ms, 1}},
+        {"learned, reads held, time looked at", std::nullopt, {k47, 50ms, 4000ms, 5000ms, 1, true}},
+        {"chosen, reads held, time looked at", 50ms, {k47, 50ms, 4010ms, 5000ms, 2, true}},
+    };
+    for (const StallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Automatic: the longest candidate is four standard blocks long.
+        ReceiveStatistics statistics({k19, k47, k191}, c.interval, kQuiet);
+        constexpr Millis kEnd = 8000ms;
+        const int sent = feedLine(statistics, c.feed, kEnd);
+        const auto& f = statistics.figures();
+        SCOPED_TRACE(::testing::Message()
+                     << "sent " << sent << ", intact " << f.intact << ", damaged " << f.damaged
+                     << ", lost " << f.lost << ", duplicated " << f.duplicated << ", pauses "
+                     << f.pauses << ", stray " << f.strayBytes);
+        // The first block came cut, the last is still arriving at most.
+        EXPECT_GE(f.intact, sent - 2);
+        EXPECT_EQ(f.damaged, 0);
+        EXPECT_EQ(f.lost, 0);
+        EXPECT_EQ(f.duplicated, 0);
+        EXPECT_EQ(f.pauses, 0);
+        EXPECT_FALSE(f.pausedNow);
+        EXPECT_EQ(f.interval, c.feed.interval);
+        EXPECT_LE(f.strayBytes, c.feed.block.size());
+    }
 }
 
 TEST(ReceiveStatistics, MemoryStaysTheSameOverALongRun) {

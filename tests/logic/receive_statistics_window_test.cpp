@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <utility>
+
 namespace kcon::testing {
 namespace {
 
@@ -28,6 +32,26 @@ protected:
                 port.injectAt(700ms * i + 10ms, bytes);
             }
         }
+    }
+    // A k47 block every 50 ms as a 9600 Bd line brings it, read every 4 ms, from `from` until
+    // `until` (from now); the reads of `heldFrom`..`heldUntil` come together at its end.
+    void sendFastLine(ui::Millis from, ui::Millis until, ui::Millis heldFrom = 0ms,
+                      ui::Millis heldUntil = 0ms) {
+        const QByteArray k47 = standard(1);
+        QByteArray line;
+        for (ui::Millis at = from; at < until; ++at) {
+            const ui::Millis intoSlot = at % 50ms;
+            if (intoSlot < k47.size() * 1ms) {
+                line.append(k47[qsizetype(intoSlot / 1ms)]);
+            }
+            if (at % 4ms == 0ms && !line.isEmpty() && !(at >= heldFrom && at < heldUntil)) {
+                port.injectAt(at, std::exchange(line, QByteArray()));
+            }
+        }
+    }
+    std::int64_t figure(const QString& pattern) {
+        const auto match = QRegularExpression(pattern).match(figures());
+        return match.hasMatch() ? match.captured(1).toLongLong() : -1;
     }
 };
 
@@ -84,6 +108,79 @@ TEST_F(ReceiveStatisticsWindow, CountsTheBlocksBesideALiveMainWindowAndCopiesWit
     ASSERT_TRUE(toolkit.click("recvstats", "Command2"));
     EXPECT_FALSE(window->isShown());
     EXPECT_FALSE(toolkit.timer("recvstats.Timer1")->isActive());
+}
+
+// Blocks every 50 ms, none lost: every block whose bytes are in is counted, after opening and
+// after 重置 alike, and a second in which the console read nothing is no pause of the sender.
+TEST_F(ReceiveStatisticsWindow, FastBlocksInventNoLossAfterOpeningResetOrAStall) {
+    ASSERT_TRUE(toolkit.trigger("receiveStatistics"));
+    sendFastLine(0ms, 30s, 14s, 15s);
+    const auto expectAllCounted = [&](const char* when) {
+        SCOPED_TRACE(when);
+        SCOPED_TRACE(figures().toStdString());
+        const std::int64_t received = figure(QStringLiteral("收到字节：(\\d+)"));
+        EXPECT_GE(figure(QStringLiteral("完好：(\\d+)")), received / 47 - 1);
+        EXPECT_EQ(figure(QStringLiteral("丢失：(\\d+)")), 0);
+        EXPECT_EQ(figure(QStringLiteral("重复的数据块：(\\d+)")), 0);
+        EXPECT_EQ(figure(QStringLiteral("发送暂停：(\\d+)")), 0);
+        EXPECT_FALSE(figures().contains(QStringLiteral("正在暂停")));
+    };
+    for (int tick = 0; tick < 20; ++tick) {
+        clock.advance(250ms);
+    }
+    expectAllCounted("opened");
+    ASSERT_TRUE(toolkit.click("recvstats", "Command1"));
+    for (int tick = 0; tick < 20; ++tick) {
+        clock.advance(250ms);
+    }
+    expectAllCounted("reset");
+    clock.advance(11s);  // past the stall at 14 s
+    expectAllCounted("stalled");
+    EXPECT_TRUE(figures().contains(QStringLiteral("时间间隔：50 ms（按到达学习）")));
+}
+
+// What the interval box holds is the interval counted with, or it is refused where the figures
+// are shown and the counting goes on as before. The list keeps its items.
+TEST_F(ReceiveStatisticsWindow, IntervalBoxRefusesWhatIsNoIntervalAndTakesAnyFromTenMilliseconds) {
+    ASSERT_TRUE(toolkit.trigger("receiveStatistics"));
+    const int items = toolkit.comboBox("recvstats", "Combo2")->count();
+    sendBlocks(standard(1), 4);
+    clock.advance(700ms * 4);
+    ASSERT_TRUE(figures().contains(QStringLiteral("完好：4")));
+    const QString learned = QStringLiteral("自动（按到达学习）");
+    const QString refused = QStringLiteral(
+        "时间间隔“%1”无效：请输入 10 到 65535 之间的毫秒数，或选择“自动（按到达学习）”；统计仍按 "
+        "%2。");
+    const QString fresh = QStringLiteral("已等待 0 秒，尚未收到任何数据。");
+    // Typed key by key after the learned item is erased: a number on the way counts as typed.
+    struct IntervalCase {
+        QString typed;
+        QString firstLine;
+        bool stillCounting;  // the four blocks counted before are still there
+    };
+    const std::vector<IntervalCase> cases = {
+        {"abc", refused.arg("abc", learned), true},
+        {"0", refused.arg("0", learned), true},
+        {"-5", refused.arg("-5", learned), true},
+        {" ", refused.arg(" ", learned), true},
+        {"9", refused.arg("9", learned), true},
+        {"99999999", refused.arg("99999999", QStringLiteral("9999 ms")), false},
+        {"65536", refused.arg("65536", QStringLiteral("6553 ms")), false},
+        {"10", fresh, false},
+        {"65535", fresh, false},
+        {"50", fresh, false},
+    };
+    for (const IntervalCase& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ASSERT_TRUE(toolkit.pick("recvstats", "Combo2", learned));
+        ASSERT_TRUE(toolkit.type("recvstats", "Combo2", QString(learned.size(), u'\b') + c.typed));
+        EXPECT_EQ(figures().split(QStringLiteral("\r\n")).value(0), c.firstLine);
+        EXPECT_EQ(figures().contains(QStringLiteral("完好：4")), c.stillCounting);
+    }
+    sendBlocks(standard(1), 3);
+    clock.advance(700ms * 3);
+    EXPECT_TRUE(figures().contains(QStringLiteral("时间间隔：50 ms（所选）")));
+    EXPECT_EQ(toolkit.comboBox("recvstats", "Combo2")->count(), items);
 }
 
 TEST_F(ReceiveStatisticsWindow, UserDataChosenWithoutAnyIsSaid) {

@@ -108,6 +108,26 @@ TEST_F(QtToolkitTest, ComboBoxThatIsNotEditableIgnoresCharactersThatMatchAnItem)
     EXPECT_EQ(combo.text(), "1");
 }
 
+// The interval boxes: what is typed is what the box holds, never an item it begins ("50" is
+// not "500"), and Enter adds nothing to the list.
+TEST_F(QtToolkitTest, EditableComboBoxHoldsWhatIsTyped) {
+    auto window = makeDialog();
+    ui::ComboBox& combo = window->content().addComboBox("Combo2");
+    for (const char* item : {"500", "600", "1000"}) {
+        combo.addItem(item);
+    }
+    combo.setEditable(true);
+    combo.setText("500");
+    window->show();
+    auto* widget = find<QComboBox>(*window, "Combo2");
+    widget->lineEdit()->selectAll();
+    QTest::keyClicks(widget->lineEdit(), "50");
+    EXPECT_EQ(combo.text(), "50");
+    QTest::keyClick(widget->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(combo.text(), "50");
+    EXPECT_EQ(combo.count(), 3);
+}
+
 struct KeyCase {
     const char* name;
     bool locked;

@@ -377,7 +377,9 @@ bool HeadlessToolkit::type(const std::string& window, const std::string& control
     if (auto* combo = dynamic_cast<HeadlessComboBox*>(target)) {
         if (combo->isEditable()) {
             for (const QChar character : text) {
-                combo->changeText(combo->text() + character);
+                combo->changeText(character == u'\b' ? combo->text().chopped(std::min<qsizetype>(
+                                                           1, combo->text().size()))
+                                                     : combo->text() + character);
             }
         }
         return true;

@@ -401,6 +401,10 @@ void QtComboBox::setEditable(bool editable) {
     const QString text = m_combo->currentText();
     m_combo->setEditable(editable);
     if (editable) {
+        // What the operator types is what the box holds: no item completes it ("50" is not
+        // "500"), and Enter adds nothing to the list.
+        m_combo->setCompleter(nullptr);
+        m_combo->setInsertPolicy(QComboBox::NoInsert);
         m_combo->setEditText(text);
         watchMouseOn(m_combo->lineEdit());
     }
