@@ -4,6 +4,7 @@
 #include "config/module_configuration.h"
 #include "core/command_table.h"
 #include "core/contact_block.h"
+#include "core/language_menu.h"
 #include "core/main_window.h"
 #include "core/parity_menu.h"
 #include "core/port_list.h"
@@ -143,6 +144,10 @@ void Console::start() {
 
 void Console::showDemoNotice(const std::array<QString, 3>& lines) {
     m_parts->contact.setDemoNotice(lines);
+}
+
+void Console::offerLanguages(core::Language current, std::function<void(core::Language)> remember) {
+    core::connectLanguageMenu(m_parts->main, m_parts->toolkit, current, std::move(remember));
 }
 
 SharedState& Console::state() {

@@ -1,14 +1,16 @@
 // kcon: the console for K-series data-radio modules.
 //
-//   kcon [--port N=DEVICE]... [--demo [--demo-send BLOCK]]
+//   kcon [--port N=DEVICE]... [--demo [--demo-send BLOCK]] [--lang zh|en]
 //
 // The port numbers stand for the serial devices the machine lists (USB and ACM adapters first);
 // --port N=DEVICE pins number N to DEVICE, and a number with no device behind it is
 // /dev/ttyS{N-1}. --demo starts the module simulator kcon-sim beside this program and puts it on
 // port 1, echoing data sent in active mode; with --demo-send it also sends BLOCK every 700 ms on
 // its own, as a second module would in a transmission test, for the receive statistics.
+// --lang picks the console's language over the one chosen in its help menu and the locale's.
 
 #include "app/console.h"
+#include "app/language.h"
 #include "app/stop_signals.h"
 #include "core/main_window.h"
 #include "core/main_window_texts.h"
@@ -28,6 +30,7 @@
 #include <QIcon>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <chrono>
 #include <csignal>
@@ -65,6 +68,7 @@ struct Options {
     kcon::platform::PortMap ports;
     bool demo = false;
     QString demoSend;  // the block the demo's module sends on its own; empty: none
+    std::optional<kcon::app::Language> language;  // --lang
 };
 
 void printLine(std::FILE* stream, const QString& text) {
@@ -104,7 +108,14 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
                                         QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                            QStringLiteral("Show the version and exit."));
-    parser.addOptions({portOption, demoOption, demoSendOption, helpOption, versionOption});
+    const QCommandLineOption languageOption(
+        QStringLiteral("lang"),
+        QStringLiteral("The console's language: zh (Chinese) or en (English). Without it: the "
+                       "one chosen under 帮助 > Language / 语言, else the locale's (Chinese for "
+                       "zh and for C/POSIX, English for any other)."),
+        QStringLiteral("zh|en"));
+    parser.addOptions(
+        {portOption, demoOption, demoSendOption, languageOption, helpOption, versionOption});
 
     if (!parser.parse(arguments)) {
         return usageError(parser.errorText());
@@ -130,6 +141,13 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
     options.demoSend = parser.value(demoSendOption);
     if (parser.isSet(demoSendOption) && !options.demo) {
         return usageError(QStringLiteral("--demo-send needs --demo"));
+    }
+    if (parser.isSet(languageOption)) {
+        options.language = kcon::app::languageNamed(parser.value(languageOption));
+        if (!options.language) {
+            return usageError(QStringLiteral("--lang takes zh or en; got '%1'")
+                                  .arg(parser.value(languageOption)));
+        }
     }
     static const QRegularExpression portPattern(QStringLiteral("^(\\d+)=(.+)$"));
     for (const QString& value : parser.values(portOption)) {
@@ -270,6 +288,7 @@ void showDemoNotice(kcon::app::Console& console, const QString& send) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kcon"));
+    QCoreApplication::setOrganizationName(QStringLiteral("kcon"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KCON_VERSION));
     // Docks and Wayland compositors match the window to the installed menu entry (its icon and
     // name) by this.
@@ -291,8 +310,16 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(defaultHandler);
     warnWithoutChineseFont();
 
-    // Started before the toolkit turns Qt's texts Chinese, so that its errors speak the
-    // command line's language.
+    // The console's texts and Qt's own in one language, before any window or text is made.
+    QSettings settings;
+    const kcon::app::Language language = kcon::app::chooseLanguage(
+        options.language, kcon::app::rememberedLanguage(settings), QLocale::system().uiLanguages());
+    if (!kcon::app::installConsoleTranslation(language)) {
+        printLine(stderr, QStringLiteral("kcon: the English translation is missing from this "
+                                         "build; the console speaks Chinese."));
+    }
+    kcon::qtui::installQtTranslations(language == kcon::app::Language::Chinese);
+
     Simulator simulator;
     if (options.demo) {
         QString error;
@@ -317,6 +344,9 @@ int main(int argc, char* argv[]) {
     if (options.demo) {
         showDemoNotice(console, options.demoSend);
     }
+    console.offerLanguages(language, [&settings](kcon::app::Language chosen) {
+        kcon::app::rememberLanguage(settings, chosen);
+    });
     console.start();
     if (toolkit.isQuitting()) {
         return toolkit.exitCode();

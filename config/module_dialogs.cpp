@@ -104,7 +104,7 @@ Form4::Form4(ui::Toolkit& toolkit, ui::Window& parent, core::ModuleCommands& com
       m_connection(commands.connection()),
       m_window(makeDialog(toolkit, parent, "Form4", texts::kBaudCaption)) {
     QStringList items;
-    for (const QString& item : texts::kBaudItems) {
+    for (const core::Text& item : texts::kBaudItems) {
         items << item;
     }
     List1 = &addList(m_window->content(), items);

@@ -15,8 +15,7 @@ constexpr int kTransmitPairs[] = {0, 3, 6};
 constexpr int kReceivePairs[] = {9, 12, 15};
 // The last character of a record that is read: the second digit of its last pair.
 constexpr int kRecordReadLength = kRecordLength - 1;
-// Characters 5 to 10 of a channel tool tip hold the transmit digits.
-constexpr int kTipTransmitStart = 4;
+// The transmit digits follow the tip's transmit label (characters 5 to 10 in Chinese).
 constexpr int kDigits = 6;
 
 bool isChannel(int channel) {
@@ -104,12 +103,12 @@ std::optional<std::pair<core::FrequencyField, core::FrequencyField>> channelFiel
 }
 
 QString channelToolTip(const ChannelDigits& digits) {
-    return texts::kTransmitFrequency + digits.transmit + texts::kReceiveFrequency + digits.receive;
+    return texts::kTipTransmit + digits.transmit + texts::kTipReceive + digits.receive;
 }
 
 QString focusedChannelCaption(const QString& toolTip) {
-    return toolTip.mid(kTipTransmitStart, kDigits) + texts::kChannelFocusGap +
-           toolTip.right(kDigits);
+    const qsizetype transmitStart = texts::kTipTransmit.toString().size();
+    return toolTip.mid(transmitStart, kDigits) + texts::kChannelFocusGap + toolTip.right(kDigits);
 }
 
 }  // namespace kcon::config

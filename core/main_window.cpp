@@ -156,10 +156,10 @@ void MainWindow::buildStatusPanel(ui::Container& parent) {
     struct Field {
         ui::Label** caption;
         const char* captionName;
-        const QString& captionText;
+        const Text& captionText;
         ui::Label** value;
         const char* valueName;
-        const QString* toolTip;
+        const Text* toolTip;
         int row, column;
     };
     const Field fields[] = {
@@ -241,6 +241,9 @@ void MainWindow::buildMenus() {
 
     ui::Menu& help = m_window->addMenu("helpMenu", t::kHelpMenu);
     helpver = &help.addAction("helpver", t::kVersionItem);
+    ui::Menu& language = help.addMenu("languageMenu", t::kLanguageMenu);
+    languageChinese = &language.addAction("languageChinese", t::kLanguageChinese);
+    languageEnglish = &language.addAction("languageEnglish", t::kLanguageEnglish);
 }
 
 void MainWindow::buildTimers() {
@@ -418,10 +421,10 @@ void MainWindow::Timer2_Timer() {
 void MainWindow::Timer12_Timer() {
     const QDateTime now = m_toolkit.currentDateTime();
     Label45->setText(now.toString(t::kClockFormat));
-    // The weekday is named as the operator reads it, whatever the PC's own locale.
-    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    // The weekday is named in the console's language, whatever the PC's own locale.
+    const QLocale consoleLocale(t::kDateLocale.toString());
     Label45->setToolTip(now.date().toString(t::kDateFormat) + t::kDateWeekdayGap +
-                        chinese.dayName(now.date().dayOfWeek(), QLocale::LongFormat));
+                        consoleLocale.dayName(now.date().dayOfWeek(), QLocale::LongFormat));
 }
 
 void MainWindow::Timer22_Timer() {

@@ -123,6 +123,8 @@ public:
                *paritySpace = nullptr, *parityMark = nullptr;
     // "帮助&H":
     ui::Action* helpver = nullptr;
+    // "Language / 语言", the same in every language: the language of the next start.
+    ui::Action *languageChinese = nullptr, *languageEnglish = nullptr;
 
     // --- timers of the main window ---
     std::unique_ptr<ui::Timer> Timer1;   // no-answer timer: shows the set-up dialog

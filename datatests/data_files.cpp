@@ -1,6 +1,7 @@
 #include "datatests/data_files.h"
 
 #include "core/hex_text.h"
+#include "core/main_window_texts.h"
 #include "core/texts.h"
 #include "datatests/data_files_texts.h"
 #include "ui/toolkit.h"
@@ -49,9 +50,9 @@ bool isLineBreak(char c) {
 
 const std::array<StandardData, 3>& standardData() {
     static const std::array<StandardData, 3> table = {{
-        {0, QStringLiteral("20字节"), QStringLiteral("stand20.mak"), pattern20()},
-        {1, QStringLiteral("48字节"), QStringLiteral("stand48.mak"), pattern48()},
-        {2, QStringLiteral("192字节"), QStringLiteral("stand192.mak"), pattern192()},
+        {0, core::main_texts::kLengthCaptions[0], QStringLiteral("stand20.mak"), pattern20()},
+        {1, core::main_texts::kLengthCaptions[1], QStringLiteral("stand48.mak"), pattern48()},
+        {2, core::main_texts::kLengthCaptions[2], QStringLiteral("stand192.mak"), pattern192()},
     }};
     return table;
 }

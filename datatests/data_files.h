@@ -6,6 +6,7 @@
 // The three reading rules are plain functions over a file's bytes, so they can be checked (and
 // fed arbitrary input) without a window or a file.
 
+#include "core/text.h"
 #include "core/work_files.h"
 
 #include <QByteArray>
@@ -29,9 +30,9 @@ inline constexpr QLatin1StringView kDefaultUserData{"00:11:"};
 // its caption: the module's block lengths count a byte the console does not send.
 struct StandardData {
     std::int16_t standlen;
-    QString caption;   // the length menu's item and the data-length field, "20字节"
-    QString fileName;  // "stand20.mak"
-    QString text;      // hex-colon text
+    core::Text caption;  // the length menu's item and the data-length field, "20字节"
+    QString fileName;    // "stand20.mak"
+    QString text;        // hex-colon text
 };
 const std::array<StandardData, 3>& standardData();
 // The entry `standlen` selects; an out-of-range value selects the 20-byte data.

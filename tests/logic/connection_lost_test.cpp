@@ -192,7 +192,7 @@ struct OpenWhenLost {
     // Opens the box or dialog. With `loseInBox` set, the port is lost while the box of that text
     // is open; with `loseInPicker`, while the file picker is; otherwise right after this returns.
     std::function<void(DataTestFixture&)> open;
-    const QString* loseInBox = nullptr;
+    const core::Text* loseInBox = nullptr;
     bool loseInPicker = false;
     // After the set-up dialog is back and the module found again: what must hold of the row.
     std::function<void(DataTestFixture&)> afterwards = {};

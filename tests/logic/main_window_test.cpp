@@ -104,7 +104,8 @@ TEST_F(MainWindowTest, MenusCarryEveryItemInOrder) {
         {"productionMenu",
          {"测试状态转换", "测试频率设置", "-", "None", "Odd校验", "Even校验", "Space", "Mark"}},
         {"productsetfreqset", {"信道 1", "信道 2", "信道 3", "信道 4", "信道 5"}},
-        {"helpMenu", {"版本 V2.0"}},
+        {"helpMenu", {"版本 V2.0", "Language / 语言"}},
+        {"languageMenu", {"中文", "English"}},
     };
     for (const auto& [menu, texts] : items) {
         ASSERT_NE(toolkit.menu(menu), nullptr) << menu;

@@ -253,7 +253,7 @@ TEST_F(ModuleConfiguration, Form2ChecksTheTransmitBoxFirstAndRefusesBadTexts) {
     struct Case {
         const char* transmit;
         const char* receive;
-        const QString* message;  // null: accepted
+        const core::Text* message;  // null: accepted
         const char* focused;
     };
     const Case cases[] = {

@@ -302,7 +302,7 @@ TEST(PortListPins, ThePinnedSimulatorIsNumberOneAndNamesItself) {
     fixture.console.showDemoNotice({"demo", "simulated", "settings"});
     fixture.start();
     const auto* list = fixture.toolkit.comboBox("canshuset", "Combo3");
-    EXPECT_EQ(list->text(), "1  pts/7  " + texts::kSimulatedModule);
+    EXPECT_EQ(list->text(), QStringLiteral("1  pts/7  ") + texts::kSimulatedModule);
     EXPECT_EQ(list->items().at(1), "2  ttyUSB0  " + kCp);
     EXPECT_FALSE(fixture.toolkit.label("canshuset", "portHint")->isVisible());
     ASSERT_TRUE(fixture.toolkit.click("canshuset", "Command1"));

@@ -212,6 +212,8 @@ public:
     }
     // Whether a message box or file picker (inside its hook) or a modal window is open.
     bool isAnythingModalOpen() const;
+    // Every window the toolkit holds, shown or not, in the order they were created.
+    const std::vector<HeadlessWindow*>& windows() const { return m_windows; }
     // The modal windows shown, the topmost last.
     std::vector<std::string> modalWindows() const;
     const std::vector<MessageBoxRecord>& messages() const { return m_messages; }

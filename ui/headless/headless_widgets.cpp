@@ -194,6 +194,47 @@ std::vector<HeadlessControl*> HeadlessContainer::controls() const {
     return controls;
 }
 
+namespace {
+
+QStringList controlTexts(const HeadlessControl& control) {
+    QStringList texts{control.widget().toolTip()};
+    if (const auto* label = dynamic_cast<const HeadlessLabel*>(&control)) {
+        texts << label->text();
+    } else if (const auto* button = dynamic_cast<const HeadlessButton*>(&control)) {
+        texts << button->text();
+    } else if (const auto* option = dynamic_cast<const HeadlessOptionButton*>(&control)) {
+        texts << option->text();
+    } else if (const auto* combo = dynamic_cast<const HeadlessComboBox*>(&control)) {
+        texts << combo->items() << combo->text();
+    } else if (const auto* list = dynamic_cast<const HeadlessListBox*>(&control)) {
+        texts << list->items();
+    } else if (const auto* box = dynamic_cast<const HeadlessTextBox*>(&control)) {
+        texts << box->text();
+    } else if (const auto* chart = dynamic_cast<const HeadlessChart*>(&control)) {
+        texts << chart->axisTexts();
+        for (const ui::ChartSeries& series : chart->series()) {
+            texts << series.name;
+        }
+    }
+    return texts;
+}
+
+}  // namespace
+
+QStringList HeadlessContainer::allTexts() const {
+    QStringList texts;
+    if (m_caption) {
+        texts << *m_caption;
+    }
+    for (const auto& control : m_controls) {
+        texts << controlTexts(*control);
+    }
+    for (const auto& container : m_containers) {
+        texts << container->allTexts();
+    }
+    return texts;
+}
+
 // --- menus ---
 
 ui::Menu& HeadlessMenu::addMenu(const std::string& name, const QString& title) {
@@ -224,6 +265,18 @@ QStringList HeadlessMenu::itemTexts() const {
             texts.append(entry.action->text());
         } else {
             texts.append(QStringLiteral("-"));
+        }
+    }
+    return texts;
+}
+
+QStringList HeadlessMenu::allTexts() const {
+    QStringList texts{m_title};
+    for (const Entry& entry : m_entries) {
+        if (entry.menu) {
+            texts << entry.menu->allTexts();
+        } else if (entry.action) {
+            texts << entry.action->text();
         }
     }
     return texts;
@@ -305,6 +358,14 @@ void HeadlessWindow::hide() {
     if (m_toolkit != nullptr) {
         m_toolkit->windowHidden(*this);
     }
+}
+
+QStringList HeadlessWindow::allTexts() const {
+    QStringList texts{m_caption};
+    for (const auto& menu : m_menus) {
+        texts << menu->allTexts();
+    }
+    return texts << m_content.allTexts();
 }
 
 HeadlessControl* HeadlessWindow::control(const std::string& name) const {

@@ -352,6 +352,9 @@ public:
     const std::optional<QString>& caption() const { return m_caption; }
     // The controls directly in this container, in the order they were added.
     std::vector<HeadlessControl*> controls() const;
+    // Every text in this container and the ones inside it: group captions, the controls'
+    // texts, items, tool tips and chart texts, shown or not.
+    QStringList allTexts() const;
 
 private:
     template <class Control, class... Args>
@@ -415,6 +418,8 @@ public:
     int popupCount() const { return m_popupCount; }
     // The titles of submenus and texts of actions in order, a separator as "-".
     QStringList itemTexts() const;
+    // The title and every item's text, submenus' at any depth included.
+    QStringList allTexts() const;
     // This menu or a submenu at any depth; null when missing.
     HeadlessMenu* findMenu(const std::string& name);
     HeadlessAction* findAction(const std::string& name);
@@ -469,6 +474,8 @@ public:
     // The window it was created over; empty for none.
     const std::string& parentName() const { return m_parentName; }
     HeadlessContainer& contentArea() { return m_content; }
+    // Every text the window has, shown or not: caption, menus, controls.
+    QStringList allTexts() const;
     // Any control of the window, whatever container holds it; null when missing.
     HeadlessControl* control(const std::string& name) const;
     // Menu-bar menus, submenus and their actions; null when missing.

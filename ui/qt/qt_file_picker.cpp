@@ -1,5 +1,6 @@
 #include "ui/qt/qt_file_picker.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,15 +21,22 @@ namespace {
 // The columns of the picker's file list, as Qt's file system model numbers them.
 enum Column { kName = 0, kSize = 1, kType = 2, kModified = 3 };
 
-const QString kFolderType = QStringLiteral("文件夹");
+// The list's texts, in the console's language through the translation installed at start.
+constexpr const char* kContext = "FilePicker";
+constexpr const char* kFolderType = QT_TRANSLATE_NOOP("FilePicker", "文件夹");
 // %1: the file's suffix in capitals, as "LOG 文件".
-const QString kSuffixFileType = QStringLiteral("%1 文件");
-const QString kFileType = QStringLiteral("文件");
+constexpr const char* kSuffixFileType = QT_TRANSLATE_NOOP("FilePicker", "%1 文件");
+constexpr const char* kFileType = QT_TRANSLATE_NOOP("FilePicker", "文件");
+// The locale the sizes are written in: the console's language, not the system's.
+constexpr const char* kSizeLocale = QT_TRANSLATE_NOOP("FilePicker", "zh_CN");
 const QString kModifiedFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+
+QString translated(const char* source) {
+    return QCoreApplication::translate(kContext, source);
+}
 
 // The widest text each column shows, to size it by; the name column takes what is left.
 const QString kWidestSize = QStringLiteral("1023.99 KiB");
-const QString kWidestType = QStringLiteral("MAK 文件");
 const QString kWidestModified = QStringLiteral("2026-12-31 23:59");
 const QString kTypicalName = QStringLiteral("receive-2026-12-31-235959.log");
 constexpr int kColumnPadding = 24;
@@ -54,10 +62,11 @@ public:
                 return info.isDir() ? QString() : m_locale.formattedDataSize(info.size());
             case kType:
                 if (info.isDir()) {
-                    return kFolderType;
+                    return translated(kFolderType);
                 }
-                return info.suffix().isEmpty() ? kFileType
-                                               : kSuffixFileType.arg(info.suffix().toUpper());
+                return info.suffix().isEmpty()
+                           ? translated(kFileType)
+                           : translated(kSuffixFileType).arg(info.suffix().toUpper());
             case kModified:
                 return info.lastModified().toString(kModifiedFormat);
             default:
@@ -66,7 +75,7 @@ public:
     }
 
 private:
-    const QLocale m_locale{QLocale::Chinese, QLocale::China};
+    const QLocale m_locale{translated(kSizeLocale)};
 };
 
 // Every column wide enough for its texts; the dialog wide enough for every column.
@@ -76,15 +85,15 @@ void fitColumns(QFileDialog& dialog) {
         return;
     }
     const QFontMetrics metrics(list->font());
-    const std::array<std::pair<Column, const QString*>, 4> widest = {{
-        {kName, &kTypicalName},
-        {kSize, &kWidestSize},
-        {kType, &kWidestType},
-        {kModified, &kWidestModified},
+    const std::array<std::pair<Column, QString>, 4> widest = {{
+        {kName, kTypicalName},
+        {kSize, kWidestSize},
+        {kType, translated(kSuffixFileType).arg(QStringLiteral("MAK"))},
+        {kModified, kWidestModified},
     }};
     int total = 0;
     for (const auto& [column, text] : widest) {
-        const int width = metrics.horizontalAdvance(*text) + kColumnPadding;
+        const int width = metrics.horizontalAdvance(text) + kColumnPadding;
         list->header()->resizeSection(column, width);
         total += width;
     }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 // Resources in a static library are registered only when asked for by name, from outside any
 // namespace.
@@ -50,15 +51,20 @@ void setUpFonts() {
     }
 }
 
-// Qt's own texts (the message box's OK button, the input dialog's and the file picker's labels
-// and buttons) in Chinese like the rest of the console, whatever the system's language: once
-// for the program, from the first toolkit on.
-void installQtTranslations() {
+bool& qtTranslationsInstalled() {
     static bool installed = false;
-    if (installed) {
+    return installed;
+}
+
+}  // namespace
+
+// Qt's own texts (the message box's OK button, the input dialog's and the file picker's labels
+// and buttons) in the console's language, whatever the system's: once for the program. English
+// is Qt's own language, so it needs no catalogue.
+void installQtTranslations(bool chinese) {
+    if (std::exchange(qtTranslationsInstalled(), true) || !chinese) {
         return;
     }
-    installed = true;
     const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* catalogue : {"qtbase_zh_CN", "qtserialport_zh_CN"}) {
         auto* translator = new QTranslator(QCoreApplication::instance());
@@ -69,6 +75,8 @@ void installQtTranslations() {
         }
     }
 }
+
+namespace {
 
 QWidget* dialogParent(const ToolkitCore& core) {
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -158,7 +166,8 @@ private:
 
 QtToolkit::QtToolkit() : m_core(std::make_shared<ToolkitCore>()) {
     initKconResources();
-    installQtTranslations();
+    // Chinese unless the program chose before (tests build toolkits without choosing).
+    installQtTranslations(true);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     setUpFonts();
 }

@@ -13,6 +13,10 @@ class QWidget;
 
 namespace kcon::qtui {
 
+// Qt's own texts (standard buttons, the file picker) in Chinese or in English, Qt's own; the
+// first call for the program decides. The first toolkit built calls it for Chinese.
+void installQtTranslations(bool chinese);
+
 struct ToolkitCore;
 
 class QtToolkit final : public ui::Toolkit {

@@ -1,0 +1,337 @@
+// kcon_screenshot_tour: the console against kcon-sim, every window, menu and a set of messages
+// opened in turn and saved as PNG, for looking at the layouts in each language.
+//
+//   xvfb-run -a build/kcon_screenshot_tour --lang en --out docs/screenshots
+//
+// Each picture is named after what it shows and the language: main-window-en.png,
+// setup-dialog-zh.png, message-port-lost-en.png ...
+
+#include "app/console.h"
+#include "app/language.h"
+#include "core/main_window.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/thread_sleeper.h"
+#include "ui/qt/qt_toolkit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using kcon::app::Language;
+
+QWidget* shownTopLevel(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == name && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+class Tour {
+public:
+    Tour(QString directory, QString suffix)
+        : m_directory(std::move(directory)), m_suffix(std::move(suffix)) {
+        QObject::connect(&m_stepTimer, &QTimer::timeout, [this] { step(); });
+        QObject::connect(&m_boxTimer, &QTimer::timeout, [this] { answerBox(); });
+    }
+
+    // A step runs until it returns true, once every poll.
+    void then(std::function<bool()> step) { m_steps.push_back(std::move(step)); }
+    // Runs once.
+    void thenDo(std::function<void()> action) {
+        then([action = std::move(action)] {
+            action();
+            return true;
+        });
+    }
+    void thenWait(int milliseconds) {
+        auto until = std::make_shared<std::optional<qint64>>();
+        then([until, milliseconds] {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (!*until) {
+                *until = now + milliseconds;
+            }
+            return now >= **until;
+        });
+    }
+    // The next message box opened is saved under name, then answered with OK.
+    void expectBox(const QString& name) { m_boxNames.push_back(name); }
+
+    void save(QWidget* widget, const QString& name) {
+        if (widget == nullptr) {
+            std::fprintf(stderr, "screenshot tour: nothing to show for %s\n", qPrintable(name));
+            m_failed = true;
+            return;
+        }
+        const QString path =
+            QDir(m_directory).filePath(name + QLatin1Char('-') + m_suffix + QStringLiteral(".png"));
+        if (!widget->grab().save(path)) {
+            std::fprintf(stderr, "screenshot tour: cannot write %s\n", qPrintable(path));
+            m_failed = true;
+        }
+    }
+    void saveWindow(const QString& objectName, const QString& name) {
+        save(shownTopLevel(objectName), name);
+    }
+
+    void start() {
+        m_stepTimer.start(100);
+        m_boxTimer.start(50);
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    void step() {
+        if (m_inStep) {
+            return;  // a step's handler is inside a message box
+        }
+        if (m_steps.empty()) {
+            QApplication::exit(m_failed ? 1 : 0);
+            return;
+        }
+        m_inStep = true;
+        if (m_steps.front()()) {
+            m_steps.pop_front();
+        }
+        m_inStep = false;
+    }
+
+    void answerBox() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        const QString name =
+            m_boxNames.empty() ? QStringLiteral("message-unexpected") : m_boxNames.front();
+        if (!m_boxNames.empty()) {
+            m_boxNames.pop_front();
+        }
+        save(box, name);
+        box->accept();
+    }
+
+    QString m_directory, m_suffix;
+    std::deque<std::function<bool()>> m_steps;
+    std::deque<QString> m_boxNames;
+    QTimer m_stepTimer, m_boxTimer;
+    bool m_inStep = false;
+    bool m_failed = false;
+};
+
+// kcon-sim on a pseudo-terminal of its own, looping data back as a far module would.
+class Simulator {
+public:
+    explicit Simulator(const QStringList& arguments) {
+        m_process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kcon-sim"));
+        m_process.setArguments(QStringList{QStringLiteral("--pty")} + arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QIODevice::ReadOnly);
+        if (m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000)) {
+            m_path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        }
+    }
+    ~Simulator() { stop(); }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+    const QString& path() const { return m_path; }
+    void stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_process;
+    QString m_path;
+};
+
+QAction* action(QWidget* main, const char* name) {
+    return main->findChild<QAction*>(QLatin1String(name));
+}
+
+void click(const QString& window, const char* button) {
+    if (QWidget* shown = shownTopLevel(window)) {
+        if (auto* widget = shown->findChild<QPushButton*>(QLatin1String(button))) {
+            widget->click();
+        }
+    }
+}
+
+// A dialog opened from a main-window item, saved, then cancelled.
+void dialogFromMenu(Tour& tour, QWidget* main, const char* item, const QString& window,
+                    const QString& name) {
+    tour.thenDo([main, item] {
+        QAction* a = action(main, item);
+        a->setEnabled(true);
+        a->trigger();
+    });
+    tour.thenWait(400);
+    tour.thenDo([&tour, window, name] { tour.saveWindow(window, name); });
+    tour.thenDo([window] { click(window, "Command2"); });
+    tour.thenWait(300);
+}
+
+// Each menu of the menu bar open, saved with its submenus closed.
+void menus(Tour& tour, QWidget* main) {
+    const auto bar = [main] { return main->findChild<QMenuBar*>(); };
+    for (int index = 0; index < 4; ++index) {
+        tour.thenDo([bar, index] {
+            QMenuBar* menuBar = bar();
+            const QList<QAction*> items = menuBar->actions();
+            if (index < items.size()) {
+                menuBar->setActiveAction(items[index]);
+            }
+        });
+        tour.thenWait(300);
+        tour.thenDo([&tour, bar, index] {
+            const QList<QAction*> items = bar()->actions();
+            QMenu* menu = index < items.size() ? items[index]->menu() : nullptr;
+            tour.save(menu, QStringLiteral("menu-%1").arg(index + 1));
+            if (menu != nullptr) {
+                menu->hide();
+            }
+        });
+        tour.thenWait(200);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kcon"));
+    QCommandLineParser parser;
+    const QCommandLineOption languageOption(QStringLiteral("lang"), QStringLiteral("zh or en"),
+                                            QStringLiteral("zh|en"), QStringLiteral("zh"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("directory"),
+                                       QStringLiteral("DIR"), QStringLiteral("."));
+    parser.addOptions({languageOption, outOption});
+    parser.process(app);
+    const Language language =
+        kcon::app::languageNamed(parser.value(languageOption)).value_or(Language::Chinese);
+    kcon::app::installConsoleTranslation(language);
+    kcon::qtui::installQtTranslations(language == Language::Chinese);
+
+    Simulator sim({QStringLiteral("--echo")});
+    if (sim.path().isEmpty()) {
+        std::fprintf(stderr, "screenshot tour: kcon-sim did not start\n");
+        return 1;
+    }
+    QTemporaryDir dataDirectory;
+    kcon::qtui::QtToolkit toolkit;
+    kcon::platform::PortMap ports;
+    ports.setDevice(1, sim.path(), QStringLiteral("kcon-sim"));
+    kcon::platform::QtSerialPort port(ports);
+    kcon::platform::ThreadSleeper sleeper;
+    kcon::app::Console console(toolkit, port, sleeper, dataDirectory.path());
+    console.offerLanguages(language, [](Language) {});
+    QWidget* main = kcon::qtui::QtToolkit::widgetOf(console.mainWindow().window());
+
+    Tour tour(parser.value(outOption), kcon::app::languageName(language));
+    tour.thenWait(800);
+    tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("canshuset"), "setup-dialog"); });
+    tour.thenDo([] { click(QStringLiteral("canshuset"), "Command1"); });
+    tour.then([&console] {
+        return console.mainWindow().Label20->text() != QLatin1String("****") &&
+               !console.state().reply_flag;
+    });
+    tour.thenWait(500);
+    tour.thenDo([&tour, main] { tour.save(main, QStringLiteral("main-window")); });
+    menus(tour, main);
+
+    dialogFromMenu(tour, main, "cssetfreq", QStringLiteral("Form2"), "set-frequency");
+    dialogFromMenu(tour, main, "moudle_sett", QStringLiteral("addressdr"), "module-mode");
+    dialogFromMenu(tour, main, "moudle_set_comm", QStringLiteral("Form3"), "data-bits");
+    dialogFromMenu(tour, main, "set_baud", QStringLiteral("Form4"), "baud-rate");
+    dialogFromMenu(tour, main, "shenfen", QStringLiteral("addressme"), "passive-address");
+
+    // A refused frequency: the message of the frequency dialog.
+    tour.thenDo([main] { action(main, "cssetfreq")->trigger(); });
+    tour.thenWait(400);
+    tour.thenDo([&tour] {
+        QWidget* dialog = shownTopLevel(QStringLiteral("Form2"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("433910"));
+        tour.expectBox(QStringLiteral("message-not-multiple-of-25"));
+        click(QStringLiteral("Form2"), "Command1");
+    });
+    tour.thenWait(300);
+    tour.thenDo([] { click(QStringLiteral("Form2"), "Command2"); });
+
+    // The production test mode: its buttons, a preset channel, the freq.mak notice.
+    tour.thenDo([&tour, main] {
+        tour.expectBox(QStringLiteral("message-freq-mak-created"));
+        action(main, "productsetchange")->trigger();
+    });
+    tour.thenWait(600);
+    tour.thenDo([main] { action(main, "productsetchange")->trigger(); });
+    tour.thenWait(600);
+    tour.thenDo([&tour, main] { tour.save(main, QStringLiteral("main-window-production")); });
+    dialogFromMenu(tour, main, "fr1(1)", QStringLiteral("Form1"), "preset-channel");
+    tour.thenDo([main] { action(main, "productsetchange")->trigger(); });
+    tour.thenWait(300);
+
+    // The continuous send: settings, progress, report.
+    tour.thenDo([&tour, main] {
+        tour.expectBox(QStringLiteral("message-default-user-data"));
+        main->findChild<QPushButton*>(QStringLiteral("Command13"))->click();
+    });
+    tour.thenWait(500);
+    tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("dataset"), "continuous-send"); });
+    tour.thenDo([] { click(QStringLiteral("dataset"), "Command1"); });
+    tour.thenWait(4000);
+    tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("dataset"), "continuous-send-running"); });
+    tour.thenDo([] { click(QStringLiteral("dataset"), "Command3"); });
+    tour.thenWait(1500);
+    tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("linkreport"), "link-report"); });
+    tour.thenDo([] { click(QStringLiteral("linkreport"), "Command1"); });
+
+    // The receive statistics.
+    tour.thenDo([main] { action(main, "receiveStatistics")->trigger(); });
+    tour.thenWait(1500);
+    tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("recvstats"), "receive-statistics"); });
+    tour.thenDo([] {
+        if (QWidget* window = shownTopLevel(QStringLiteral("recvstats"))) {
+            window->close();
+        }
+    });
+
+    // The language menu's notice, then the lost port's message and the set-up dialog again.
+    tour.thenDo([&tour, main, language] {
+        tour.expectBox(QStringLiteral("message-language"));
+        action(main, language == Language::Chinese ? "languageEnglish" : "languageChinese")
+            ->trigger();
+    });
+    tour.thenWait(500);
+    tour.thenDo([&tour, &sim] {
+        tour.expectBox(QStringLiteral("message-port-lost"));
+        sim.stop();
+    });
+    tour.thenWait(3000);
+
+    console.start();
+    tour.start();
+    const int code = app.exec();
+    return code;
+}

@@ -1,0 +1,1139 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>ChannelTip</name>
+    <message>
+        <source>发射频率</source>
+        <translation>TX </translation>
+    </message>
+    <message>
+        <source>接收频率</source>
+        <translation> RX </translation>
+    </message>
+</context>
+<context>
+    <name>ContinuousSend</name>
+    <message>
+        <source>连发数据设置</source>
+        <translation>Continuous Send Settings</translation>
+    </message>
+    <message>
+        <source>正在发送数据...........</source>
+        <translation>Sending data...........</translation>
+    </message>
+    <message>
+        <source>数据形式</source>
+        <translation>Data form</translation>
+    </message>
+    <message>
+        <source>用户数据</source>
+        <translation>User data</translation>
+    </message>
+    <message>
+        <source>标准数据</source>
+        <translation>Standard data</translation>
+    </message>
+    <message>
+        <source>传输次数</source>
+        <translation>Number of sends</translation>
+    </message>
+    <message>
+        <source>直到被用户中断</source>
+        <translation>Until stopped by the user</translation>
+    </message>
+    <message>
+        <source>发射次数</source>
+        <translation>Send count</translation>
+    </message>
+    <message>
+        <source>时间间隔</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>毫秒</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>串口设置</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>发送次数</source>
+        <translation>Sends</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>COM%1,%2Bps</source>
+        <translation>COM%1,%2Bps</translation>
+    </message>
+    <message>
+        <source>时间间隔“%1”无效：请输入 1 到 65535 之间的毫秒数！</source>
+        <translation>Interval &quot;%1&quot; is not valid: enter a number of milliseconds from 1 to 65535!</translation>
+    </message>
+    <message>
+        <source>用户数据文件中没有数据，请先建立用户数据，或选择标准数据！</source>
+        <translation>The user data file holds no data: create user data first, or choose standard data!</translation>
+    </message>
+    <message>
+        <source>被动模式下每帧最多只能发送 255 字节，用户数据有 %1 字节，无法发送！<byte value="xd"/><byte value="xd"/>请减少用户数据，或选择标准数据。</source>
+        <translation>In passive mode a frame carries at most 255 bytes; the user data has %1 bytes and cannot be sent!<byte value="xd"/><byte value="xd"/>Shorten the user data, or choose standard data.</translation>
+    </message>
+    <message>
+        <source>发送次数已达到上限 %1 次，发送结束。</source>
+        <translation>The send count reached its limit of %1; sending ended.</translation>
+    </message>
+    <message>
+        <source>链路统计</source>
+        <translation>Link statistics</translation>
+    </message>
+    <message>
+        <source>复制统计</source>
+        <translation>Copy Statistics</translation>
+    </message>
+    <message>
+        <source>链路统计结果</source>
+        <translation>Link Statistics Results</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>尚未发送数据块。</source>
+        <translation>No block sent yet.</translation>
+    </message>
+    <message>
+        <source>已发送 %1 块，没有收到任何返回数据：对端没有环回。<byte value="xd"/>
+（数据块 %2 毫秒内未返回即计为丢失）</source>
+        <translation>%1 blocks sent and nothing came back: the far end does not loop back.<byte value="xd"/>
+(a block not back within %2 ms counts as lost)</translation>
+    </message>
+    <message>
+        <source>发送块数：%1</source>
+        <translation>Blocks sent: %1</translation>
+    </message>
+    <message>
+        <source>完好返回：%1</source>
+        <translation>Returned intact: %1</translation>
+    </message>
+    <message>
+        <source>丢失：%1（%2）</source>
+        <translation>Lost: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>损坏：%1</source>
+        <translation>Damaged: %1</translation>
+    </message>
+    <message>
+        <source>等待返回：%1</source>
+        <translation>Awaiting return: %1</translation>
+    </message>
+    <message>
+        <source>误码：%1 / %2 位，误码率 %3</source>
+        <translation>Bit errors: %1 / %2 bits, bit error rate %3</translation>
+    </message>
+    <message>
+        <source>往返时间：最近 %1，中位 %2，99% %3</source>
+        <translation>Round trip: last %1, median %2, 99% %3</translation>
+    </message>
+    <message>
+        <source>迟到、重复或多余的数据段：%1</source>
+        <translation>Late, repeated or extra pieces: %1</translation>
+    </message>
+    <message>
+        <source>（数据块 %1 毫秒内未返回即计为丢失）</source>
+        <translation>(a block not back within %1 ms counts as lost)</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>丢包率（0–100%）</source>
+        <translation>Loss (0–100%)</translation>
+    </message>
+    <message>
+        <source>误码率（对数，10⁻⁶–1）</source>
+        <translation>Bit error rate (log, 10⁻⁶–1)</translation>
+    </message>
+    <message>
+        <source>-%1 分钟</source>
+        <translation>-%1 min</translation>
+    </message>
+    <message>
+        <source>-%1 秒</source>
+        <translation>-%1 s</translation>
+    </message>
+    <message>
+        <source>现在</source>
+        <translation>now</translation>
+    </message>
+</context>
+<context>
+    <name>DataFiles</name>
+    <message>
+        <source>数据文件中没有数据,确定后将建立用户数据00H,11H！</source>
+        <translation>The data file holds no data; OK creates the user data 00H,11H!</translation>
+    </message>
+</context>
+<context>
+    <name>DataTests</name>
+    <message>
+        <source>请输入数据！结束输入后，请按回车！</source>
+        <translation>Enter the data! Press Enter when done!</translation>
+    </message>
+    <message>
+        <source>您可以修改数据了！结束修改后，请按回车！</source>
+        <translation>You can change the data now! Press Enter when done!</translation>
+    </message>
+    <message>
+        <source>数据字节数   </source>
+        <translation>Data bytes   </translation>
+    </message>
+    <message>
+        <source>数据文件中没有数据,确定后请建立用户数据！</source>
+        <translation>The data file holds no data; after OK, please create user data!</translation>
+    </message>
+    <message>
+        <source>用户数据共有 %1 字节，被动模式下一帧最多只能发送 255 字节（帧中的字节数只占一个字节）。<byte value="xd"/><byte value="xd"/>数据没有发送，请修改用户数据。</source>
+        <translation>The user data has %1 bytes; in passive mode a frame carries at most 255 bytes (the frame holds the count in one byte).<byte value="xd"/><byte value="xd"/>Nothing was sent; change the user data.</translation>
+    </message>
+    <message>
+        <source>记录接收数据……</source>
+        <translation>Log Received Data…</translation>
+    </message>
+    <message>
+        <source>停止记录接收数据</source>
+        <translation>Stop Logging Received Data</translation>
+    </message>
+    <message>
+        <source>记录接收数据到文件（选择已有的文件时，在其末尾接着记录）</source>
+        <translation>Log received data to a file (an existing file is continued at its end)</translation>
+    </message>
+    <message>
+        <source>无法打开记录文件 %1：<byte value="xd"/><byte value="xd"/>%2<byte value="xd"/><byte value="xd"/>接收数据没有记录。</source>
+        <translation>Cannot open the log file %1:<byte value="xd"/><byte value="xd"/>%2<byte value="xd"/><byte value="xd"/>The received data is not logged.</translation>
+    </message>
+    <message>
+        <source>写入记录文件 %1 失败：<byte value="xd"/><byte value="xd"/>%2<byte value="xd"/><byte value="xd"/>记录已经停止，此前记录的数据保留在文件中。</source>
+        <translation>Writing the log file %1 failed:<byte value="xd"/><byte value="xd"/>%2<byte value="xd"/><byte value="xd"/>Logging stopped; the data logged so far stays in the file.</translation>
+    </message>
+</context>
+<context>
+    <name>FilePicker</name>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>%1 文件</source>
+        <translation>%1 File</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>zh_CN</source>
+        <translation>en_US</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>K系列数传电台测试软件</source>
+        <translation>K-Series Data Radio Test Console</translation>
+    </message>
+    <message>
+        <source>接收区</source>
+        <translation>Receive area</translation>
+    </message>
+    <message>
+        <source>发送区</source>
+        <translation>Send area</translation>
+    </message>
+    <message>
+        <source>显示模块接收的数据</source>
+        <translation>Shows the data the module receives</translation>
+    </message>
+    <message>
+        <source>显示模块发送的数据</source>
+        <translation>Shows the data the module sends</translation>
+    </message>
+    <message>
+        <source>数据字节数</source>
+        <translation>Data bytes</translation>
+    </message>
+    <message>
+        <source>判断内存</source>
+        <translation>Check Memory</translation>
+    </message>
+    <message>
+        <source>判断被动模式下，模块的内存空不空</source>
+        <translation>Checks whether the module&apos;s memory is empty (passive mode)</translation>
+    </message>
+    <message>
+        <source>读数据</source>
+        <translation>Read Data</translation>
+    </message>
+    <message>
+        <source>读被动模式下模块中的数据</source>
+        <translation>Reads the data held in the module (passive mode)</translation>
+    </message>
+    <message>
+        <source>连续发送</source>
+        <translation>Continuous</translation>
+    </message>
+    <message>
+        <source>两台模块将标准数据以连续形式传输</source>
+        <translation>Two modules pass standard data continuously</translation>
+    </message>
+    <message>
+        <source>标准发送</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>将预制在文件中的标准数据发送出去</source>
+        <translation>Sends the standard data prepared in its file</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>将用户自己建立的数据发送出去</source>
+        <translation>Sends the data the user created</translation>
+    </message>
+    <message>
+        <source>发射1010</source>
+        <translation>TX 1010</translation>
+    </message>
+    <message>
+        <source>使模块处于常发101010状态</source>
+        <translation>Makes the module transmit 101010 continuously</translation>
+    </message>
+    <message>
+        <source>停发1010</source>
+        <translation>Stop 1010</translation>
+    </message>
+    <message>
+        <source>使模块停止常发101010状态</source>
+        <translation>Stops the module transmitting 101010</translation>
+    </message>
+    <message>
+        <source>信道 %1</source>
+        <translation>Channel %1</translation>
+    </message>
+    <message>
+        <source>预设频率 %1</source>
+        <translation>Preset frequency %1</translation>
+    </message>
+    <message>
+        <source>****</source>
+        <translation>****</translation>
+    </message>
+    <message>
+        <source>工作模式</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>模块的工作模式，有主动和被动两种</source>
+        <translation>The module&apos;s mode: active or passive</translation>
+    </message>
+    <message>
+        <source>被动地址</source>
+        <translation>Passive address</translation>
+    </message>
+    <message>
+        <source>模块在被动模式身份地址，只有被动模式下才有</source>
+        <translation>The module&apos;s address in passive mode; only passive mode has one</translation>
+    </message>
+    <message>
+        <source>发射频率</source>
+        <translation>TX frequency</translation>
+    </message>
+    <message>
+        <source>模块的发射频率，单位MHz</source>
+        <translation>The module&apos;s transmit frequency, in MHz</translation>
+    </message>
+    <message>
+        <source>接收频率</source>
+        <translation>RX frequency</translation>
+    </message>
+    <message>
+        <source>模块的接收频率，单位MHz</source>
+        <translation>The module&apos;s receive frequency, in MHz</translation>
+    </message>
+    <message>
+        <source>串口编号</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>模块所连接的PC机的串口编号</source>
+        <translation>The PC&apos;s serial port the module is connected to</translation>
+    </message>
+    <message>
+        <source>软件版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>标识模块的型号及程序的版本</source>
+        <translation>The module&apos;s model and program version</translation>
+    </message>
+    <message>
+        <source>串口校验</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>本计算机串口的奇偶校验方式</source>
+        <translation>The parity of this PC&apos;s serial port</translation>
+    </message>
+    <message>
+        <source>数据位数</source>
+        <translation>Data bits</translation>
+    </message>
+    <message>
+        <source>模块的数据位数有八位和九位</source>
+        <translation>The module&apos;s data bits: eight or nine</translation>
+    </message>
+    <message>
+        <source>串口速率</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>模块与PC机或单片机通讯的波特率</source>
+        <translation>The baud rate between the module and the PC or microcontroller</translation>
+    </message>
+    <message>
+        <source>数据长度</source>
+        <translation>Data length</translation>
+    </message>
+    <message>
+        <source>标准数据的字节数目</source>
+        <translation>The number of bytes of standard data</translation>
+    </message>
+    <message>
+        <source>工作形式</source>
+        <translation>Work form</translation>
+    </message>
+    <message>
+        <source>模块的工作方式，即省电方式、普通模式</source>
+        <translation>How the module works: power saving or normal</translation>
+    </message>
+    <message>
+        <source>主从站点</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>省电模式下，模块处于主站或从站。主站不省电，从站省电</source>
+        <translation>In the power-saving form the module is a master or a slave station. The master saves no power; the slave does</translation>
+    </message>
+    <message>
+        <source>状    态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>COM</source>
+        <translation>COM</translation>
+    </message>
+    <message>
+        <source>Bps</source>
+        <translation>Bps</translation>
+    </message>
+    <message>
+        <source>20字节</source>
+        <translation>20 bytes</translation>
+    </message>
+    <message>
+        <source>48字节</source>
+        <translation>48 bytes</translation>
+    </message>
+    <message>
+        <source>192字节</source>
+        <translation>192 bytes</translation>
+    </message>
+    <message>
+        <source>演示模式：没有连接真实电台</source>
+        <translation>Demo mode: no real radio connected</translation>
+    </message>
+    <message>
+        <source>模块由模拟器 kcon-sim 扮演，接串口 %1</source>
+        <translation>The simulator kcon-sim plays the module, on port %1</translation>
+    </message>
+    <message>
+        <source>模拟模块应答：串口速率 %1，九位数据 %2</source>
+        <translation>The simulated module answers at %1, nine-bit data %2</translation>
+    </message>
+    <message>
+        <source>串口设备：%1</source>
+        <translation>Serial device: %1</translation>
+    </message>
+    <message>
+        <source>串口设备：%1（%2）</source>
+        <translation>Serial device: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>串口设备：未连接</source>
+        <translation>Serial device: not connected</translation>
+    </message>
+    <message>
+        <source>数据目录：%1</source>
+        <translation>Data directory: %1</translation>
+    </message>
+    <message>
+        <source>kcon 版本 %1</source>
+        <translation>kcon version %1</translation>
+    </message>
+    <message>
+        <source>帮助：README，kcon --help</source>
+        <translation>Help: README, kcon --help</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>20yy年M月d日</source>
+        <translation>20yy-MM-dd</translation>
+    </message>
+    <message>
+        <source>zh_CN</source>
+        <translation>en_US</translation>
+    </message>
+    <message>
+        <source>数据设置&amp;D</source>
+        <translation>&amp;Data</translation>
+    </message>
+    <message>
+        <source>建立用户数据</source>
+        <translation>Create User Data</translation>
+    </message>
+    <message>
+        <source>修改用户数据</source>
+        <translation>Modify User Data</translation>
+    </message>
+    <message>
+        <source>用户数据显示</source>
+        <translation>Show User Data</translation>
+    </message>
+    <message>
+        <source>标准数据显示</source>
+        <translation>Show Standard Data</translation>
+    </message>
+    <message>
+        <source>参数设置&amp;M</source>
+        <translation>&amp;Module</translation>
+    </message>
+    <message>
+        <source>频率设置……</source>
+        <translation>Frequency…</translation>
+    </message>
+    <message>
+        <source>模块模式设置……</source>
+        <translation>Module Mode…</translation>
+    </message>
+    <message>
+        <source>模块串口设置……</source>
+        <translation>Module Data Bits…</translation>
+    </message>
+    <message>
+        <source>工作形式设置</source>
+        <translation>Work Form</translation>
+    </message>
+    <message>
+        <source>普通形式</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>省电形式</source>
+        <translation>Power Saving</translation>
+    </message>
+    <message>
+        <source>主从站点设置</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>省电形式-主站</source>
+        <translation>Power Saving - Master</translation>
+    </message>
+    <message>
+        <source>省电形式-从站</source>
+        <translation>Power Saving - Slave</translation>
+    </message>
+    <message>
+        <source>模块波特率……</source>
+        <translation>Module Baud Rate…</translation>
+    </message>
+    <message>
+        <source>模块地址设置</source>
+        <translation>Module Address</translation>
+    </message>
+    <message>
+        <source>被动地址设置……</source>
+        <translation>Passive Address…</translation>
+    </message>
+    <message>
+        <source>标准数据长度</source>
+        <translation>Standard Data Length</translation>
+    </message>
+    <message>
+        <source>生产参数设置&amp;P</source>
+        <translation>&amp;Production</translation>
+    </message>
+    <message>
+        <source>测试状态转换</source>
+        <translation>Production Mode On/Off</translation>
+    </message>
+    <message>
+        <source>测试频率设置</source>
+        <translation>Preset Channels</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Odd校验</source>
+        <translation>Odd Parity</translation>
+    </message>
+    <message>
+        <source>Even校验</source>
+        <translation>Even Parity</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>帮助&amp;H</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Language / 语言</source>
+        <translation>Language / 语言</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>重新启动本软件后，界面将使用中文。<byte value="xd"/><byte value="xd"/>The console will speak Chinese when it is started again.</source>
+        <translation>重新启动本软件后，界面将使用中文。<byte value="xd"/><byte value="xd"/>The console will speak Chinese when it is started again.</translation>
+    </message>
+    <message>
+        <source>重新启动本软件后，界面将使用英文（English）。<byte value="xd"/><byte value="xd"/>The console will speak English when it is started again.</source>
+        <translation>重新启动本软件后，界面将使用英文（English）。<byte value="xd"/><byte value="xd"/>The console will speak English when it is started again.</translation>
+    </message>
+    <message>
+        <source>版本 V2.0</source>
+        <translation>Version V2.0</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleConfiguration</name>
+    <message>
+        <source>设定频率</source>
+        <translation>Set Frequency</translation>
+    </message>
+    <message>
+        <source>预设频率</source>
+        <translation>Preset Frequency</translation>
+    </message>
+    <message>
+        <source>发射频率</source>
+        <translation>TX frequency</translation>
+    </message>
+    <message>
+        <source>接收频率</source>
+        <translation>RX frequency</translation>
+    </message>
+    <message>
+        <source>KHz</source>
+        <translation>KHz</translation>
+    </message>
+    <message>
+        <source>预设信道</source>
+        <translation>Preset channel</translation>
+    </message>
+    <message>
+        <source>您输入的频率不是25的整数倍,请重新输入.</source>
+        <translation>The frequency you entered is not a multiple of 25; please enter it again.</translation>
+    </message>
+    <message>
+        <source>频率应为六位数字(单位KHz),如229100,请重新输入.</source>
+        <translation>The frequency must be six digits (in KHz), e.g. 229100; please enter it again.</translation>
+    </message>
+    <message>
+        <source>当前目录没有此文件-freq.mak,确定后将建立此文件</source>
+        <translation>The current directory has no freq.mak; OK creates it</translation>
+    </message>
+    <message>
+        <source>文件 freq.mak 内容不完整,读不到信道 %1 的频率.<byte value="xd"/><byte value="xd"/>删除此文件后再选&quot;测试状态转换&quot;,将建立缺省文件.</source>
+        <translation>The file freq.mak is incomplete: channel %1 has no frequency.<byte value="xd"/><byte value="xd"/>Delete the file and choose &quot;Production Mode On/Off&quot; again to create the default file.</translation>
+    </message>
+    <message>
+        <source>文件 freq.mak 中信道 %1 的频率不是六位十进制数字,未发送.<byte value="xd"/><byte value="xd"/>请在&quot;测试频率设置&quot;中重新设定信道 %1 的频率.</source>
+        <translation>The frequency of channel %1 in freq.mak is not six decimal digits; nothing was sent.<byte value="xd"/><byte value="xd"/>Set channel %1 again under &quot;Preset Channels&quot;.</translation>
+    </message>
+    <message>
+        <source>串口数据位数设置</source>
+        <translation>Serial Data Bits</translation>
+    </message>
+    <message>
+        <source>模块波特率设置</source>
+        <translation>Module Baud Rate</translation>
+    </message>
+    <message>
+        <source>模块模式设置</source>
+        <translation>Module Mode</translation>
+    </message>
+    <message>
+        <source>模块被动地址设置</source>
+        <translation>Module Passive Address</translation>
+    </message>
+    <message>
+        <source>被动地址</source>
+        <translation>Passive address</translation>
+    </message>
+    <message>
+        <source>注意！此设置值将存在ROM中</source>
+        <translation>Note! This setting is stored in ROM</translation>
+    </message>
+    <message>
+        <source>注意！此设置值将存在</source>
+        <translation>Note! This setting is stored in </translation>
+    </message>
+    <message>
+        <source>ROM</source>
+        <translation>ROM</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>您已经改变的串口的通信格式，请重新启动本软件</source>
+        <translation>You changed the serial communication format; please restart the console</translation>
+    </message>
+    <message>
+        <source>1200bps</source>
+        <translation>1200bps</translation>
+    </message>
+    <message>
+        <source>2400bps</source>
+        <translation>2400bps</translation>
+    </message>
+    <message>
+        <source>4800bps</source>
+        <translation>4800bps</translation>
+    </message>
+    <message>
+        <source>9600bps</source>
+        <translation>9600bps</translation>
+    </message>
+    <message>
+        <source>19200bps</source>
+        <translation>19200bps</translation>
+    </message>
+    <message>
+        <source>14400bps</source>
+        <translation>14400bps</translation>
+    </message>
+    <message>
+        <source>28800bps</source>
+        <translation>28800bps</translation>
+    </message>
+    <message>
+        <source>38400bps</source>
+        <translation>38400bps</translation>
+    </message>
+    <message>
+        <source>57600bps</source>
+        <translation>57600bps</translation>
+    </message>
+</context>
+<context>
+    <name>ReceiveStatistics</name>
+    <message>
+        <source>接收统计……</source>
+        <translation>Receive Statistics…</translation>
+    </message>
+    <message>
+        <source>接收统计</source>
+        <translation>Receive Statistics</translation>
+    </message>
+    <message>
+        <source>数据形式</source>
+        <translation>Data form</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>标准数据 %1 字节</source>
+        <translation>Standard data %1 bytes</translation>
+    </message>
+    <message>
+        <source>用户数据</source>
+        <translation>User data</translation>
+    </message>
+    <message>
+        <source>时间间隔</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>自动（按到达学习）</source>
+        <translation>Automatic (learned from arrivals)</translation>
+    </message>
+    <message>
+        <source>毫秒</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>重置</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>用户数据文件中没有数据：请先建立用户数据，或选择标准数据。</source>
+        <translation>The user data file holds no data: create user data first, or choose standard data.</translation>
+    </message>
+    <message>
+        <source>已等待 %1 秒，尚未收到任何数据。</source>
+        <translation>Waited %1 s; no data received yet.</translation>
+    </message>
+    <message>
+        <source>已收到 %1 字节，但数据与所选的“%2”不符，无法统计：<byte value="xd"/>
+请检查数据形式，或选择“自动”。</source>
+        <translation>%1 bytes received, but they do not match the chosen &quot;%2&quot;; no statistics:<byte value="xd"/>
+check the data form, or choose &quot;Automatic&quot;.</translation>
+    </message>
+    <message>
+        <source>收到字节：%1</source>
+        <translation>Bytes received: %1</translation>
+    </message>
+    <message>
+        <source>完好：%1</source>
+        <translation>Intact: %1</translation>
+    </message>
+    <message>
+        <source>损坏：%1（误码 %2 位）</source>
+        <translation>Damaged: %1 (%2 bit errors)</translation>
+    </message>
+    <message>
+        <source>丢失：%1（%2）</source>
+        <translation>Lost: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>发送暂停：%1 次，共 %2 秒%3</source>
+        <translation>Sender pauses: %1, %2 s in all%3</translation>
+    </message>
+    <message>
+        <source>，正在暂停</source>
+        <translation>, pausing now</translation>
+    </message>
+    <message>
+        <source>重复的数据块：%1，多余字节：%2</source>
+        <translation>Duplicate blocks: %1, extra bytes: %2</translation>
+    </message>
+    <message>
+        <source>误码：%1 / %2 位，误码率 %3</source>
+        <translation>Bit errors: %1 / %2 bits, bit error rate %3</translation>
+    </message>
+    <message>
+        <source>到达间隔：中位 %1，99% %2</source>
+        <translation>Arrival gaps: median %1, 99% %2</translation>
+    </message>
+    <message>
+        <source>时间间隔：%1（%2）</source>
+        <translation>Interval: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>所选</source>
+        <translation>chosen</translation>
+    </message>
+    <message>
+        <source>按到达学习</source>
+        <translation>learned from arrivals</translation>
+    </message>
+    <message>
+        <source>学习中</source>
+        <translation>learning</translation>
+    </message>
+    <message>
+        <source>注意：到达间隔中位 %1 毫秒与所选间隔 %2 毫秒不符，丢失数不可信；请选择正确的间隔或“自动”。</source>
+        <translation>Note: the median arrival gap of %1 ms does not match the chosen interval of %2 ms, so the losses cannot be trusted; choose the right interval or &quot;Automatic&quot;.</translation>
+    </message>
+    <message>
+        <source>（超过 %1 个间隔没有数据块视为发送暂停，不计为丢失）</source>
+        <translation>(more than %1 intervals without a block count as a pause of the sender, not as losses)</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>端口：COM%1（%2），%3 Bps，%4</source>
+        <translation>Port: COM%1 (%2), %3 Bps, %4</translation>
+    </message>
+    <message>
+        <source>频率：发射 %1，接收 %2</source>
+        <translation>Frequencies: transmit %1, receive %2</translation>
+    </message>
+    <message>
+        <source>数据形式：%1</source>
+        <translation>Data form: %1</translation>
+    </message>
+    <message>
+        <source>自动：%1</source>
+        <translation>Automatic: %1</translation>
+    </message>
+    <message>
+        <source>时间间隔：%1</source>
+        <translation>Interval: %1</translation>
+    </message>
+    <message>
+        <source>开始时间：%1</source>
+        <translation>Started: %1</translation>
+    </message>
+    <message>
+        <source>时间间隔“%1”无效：请输入 %2 到 %3 之间的毫秒数，或选择“%4”；统计仍按 %5。</source>
+        <translation>Interval &quot;%1&quot; is not valid: enter milliseconds from %2 to %3, or choose &quot;%4&quot;; the figures still use %5.</translation>
+    </message>
+</context>
+<context>
+    <name>kcon</name>
+    <message>
+        <source>K系列模块测试V2.0</source>
+        <translation>K-Series Module Test V2.0</translation>
+    </message>
+    <message>
+        <source>K系列模块测试V1.0</source>
+        <translation>K-Series Module Test V1.0</translation>
+    </message>
+    <message>
+        <source>K47系列测试软件V2.1</source>
+        <translation>K47 Series Test Software V2.1 </translation>
+    </message>
+    <message>
+        <source>参数设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>K系列模块测试</source>
+        <translation>K-Series Module Test</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>信息提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>提示信息</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>友情提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>无效端口号!<byte value="xd"/><byte value="xd"/><byte value="xd"/>   请输入正确的端口号.</source>
+        <translation>Invalid port number!<byte value="xd"/><byte value="xd"/><byte value="xd"/>   Enter a correct port number.</translation>
+    </message>
+    <message>
+        <source>该端口已打开!<byte value="xd"/><byte value="xd"/>     请输入正确的端口号.</source>
+        <translation>This port is already open!<byte value="xd"/><byte value="xd"/>     Enter a correct port number.</translation>
+    </message>
+    <message>
+        <source>没有权限打开该端口!<byte value="xd"/><byte value="xd"/>     请输入其他端口号.</source>
+        <translation>No permission to open this port!<byte value="xd"/><byte value="xd"/>     Enter another port number.</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/><byte value="xd"/>（串口设备 %1 不存在）</source>
+        <translation><byte value="xd"/><byte value="xd"/>(serial device %1 does not exist)</translation>
+    </message>
+    <message>
+        <source>    无效端口号!<byte value="xd"/><byte value="xd"/><byte value="xd"/>   请输入正确的端口号.</source>
+        <translation>    Invalid port number!<byte value="xd"/><byte value="xd"/><byte value="xd"/>   Enter a correct port number.</translation>
+    </message>
+    <message>
+        <source>    该端口已打开!<byte value="xd"/><byte value="xd"/>     请输入正确的端口号.</source>
+        <translation>    This port is already open!<byte value="xd"/><byte value="xd"/>     Enter a correct port number.</translation>
+    </message>
+    <message>
+        <source>    无法打开串口 %1!<byte value="xd"/><byte value="xd"/>     请检查串口设备.</source>
+        <translation>    Cannot open serial port %1!<byte value="xd"/><byte value="xd"/>     Check the serial device.</translation>
+    </message>
+    <message>
+        <source>没有权限打开串口 %1。<byte value="xd"/><byte value="xd"/>请让管理员给当前用户该设备的读写权限<byte value="xd"/>（Debian 系统：把用户加入 dialout 组，然后重新登录）。</source>
+        <translation>No permission to open serial port %1.<byte value="xd"/><byte value="xd"/>Ask the administrator to give the current user read and write access to the device<byte value="xd"/>(Debian: add the user to the group dialout, then log in again).</translation>
+    </message>
+    <message>
+        <source>系统没有找到模块，请换一串口号重试</source>
+        <translation>No module found; try another port number</translation>
+    </message>
+    <message>
+        <source>串口 %1 的连接已中断，串口已关闭。<byte value="xd"/><byte value="xd"/>请检查连接，然后在串口设置中重新连接。</source>
+        <translation>The connection on serial port %1 was lost and the port closed.<byte value="xd"/><byte value="xd"/>Check the connection, then connect again in the port settings.</translation>
+    </message>
+    <message>
+        <source>请验证串口速率、串口号是否正确，若不正确请输入正确数值。</source>
+        <translation>Check the serial speed and port number; correct them if they are wrong.</translation>
+    </message>
+    <message>
+        <source>串 口 号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>串口速率</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>九位数据</source>
+        <translation>Nine-bit data</translation>
+    </message>
+    <message>
+        <source>缺省 (None)</source>
+        <translation>Off (None)</translation>
+    </message>
+    <message>
+        <source>标记 (Mark)</source>
+        <translation>On (Mark)</translation>
+    </message>
+    <message>
+        <source>缺省(None)</source>
+        <translation>Off(None)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>自动检测</source>
+        <translation>Auto Detect</translation>
+    </message>
+    <message>
+        <source>串口 %1 = %2</source>
+        <translation>Port %1 = %2</translation>
+    </message>
+    <message>
+        <source>（未检测到）</source>
+        <translation>(not found)</translation>
+    </message>
+    <message>
+        <source>（无权限打开）</source>
+        <translation>(no permission)</translation>
+    </message>
+    <message>
+        <source>没有找到串口设备。请接上 USB 串口适配器；详见 README 的 “USB serial adapters” 一节。</source>
+        <translation>No serial device found. Plug in a USB serial adapter; see &quot;USB serial adapters&quot; in the README.</translation>
+    </message>
+    <message>
+        <source>模拟模块（kcon-sim）</source>
+        <translation>simulated module (kcon-sim)</translation>
+    </message>
+    <message>
+        <source>主动模式</source>
+        <translation>Active mode</translation>
+    </message>
+    <message>
+        <source>被动模式</source>
+        <translation>Passive mode</translation>
+    </message>
+    <message>
+        <source>八位方式</source>
+        <translation>Eight-bit</translation>
+    </message>
+    <message>
+        <source>九位方式</source>
+        <translation>Nine-bit</translation>
+    </message>
+    <message>
+        <source>普通形式</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>省电形式</source>
+        <translation>Power saving</translation>
+    </message>
+    <message>
+        <source>主站</source>
+        <translation>Master</translation>
+    </message>
+    <message>
+        <source>从站</source>
+        <translation>Slave</translation>
+    </message>
+    <message>
+        <source>模块已经开始工作</source>
+        <translation>Module is working</translation>
+    </message>
+    <message>
+        <source>bps</source>
+        <translation>bps</translation>
+    </message>
+    <message>
+        <source>模块串口波特率设置成功</source>
+        <translation>Module baud rate set</translation>
+    </message>
+    <message>
+        <source>无法读取文件 %1：<byte value="xd"/><byte value="xd"/>%2</source>
+        <translation>Cannot read the file %1:<byte value="xd"/><byte value="xd"/>%2</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1：<byte value="xd"/><byte value="xd"/>%2<byte value="xd"/><byte value="xd"/>原有文件保持不变。</source>
+        <translation>Cannot write the file %1:<byte value="xd"/><byte value="xd"/>%2<byte value="xd"/><byte value="xd"/>The file stays as it was.</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>The file does not exist</translation>
+    </message>
+    <message>
+        <source>文件太大，最多 %1 字节</source>
+        <translation>The file is too large; at most %1 bytes</translation>
+    </message>
+    <message>
+        <source>串口 %1（%2）在 %3 bps 下没有模块应答。</source>
+        <translation>No module answered on port %1 (%2) at %3 bps.</translation>
+    </message>
+</context>
+</TS>
