@@ -8,6 +8,7 @@
 #include "app/cli_console.h"
 #include "app/cli_options.h"
 #include "app/cli_session.h"
+#include "app/cli_texts.h"
 #include "app/real_time.h"
 #include "platform/qt/qt_port_enumeration.h"
 #include "platform/qt/qt_serial_port.h"
@@ -18,16 +19,48 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <variant>
 
 namespace {
 
-void printTo(std::FILE* stream, const QString& text) {
-    // Chinese texts of the panel as UTF-8 whatever the locale says: scripts compare bytes.
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
+// False when the stream did not take the text (a full disk, a closed pipe); errno says why.
+bool printTo(std::FILE* stream, const QString& text) {
+    // Chinese texts as UTF-8 whatever the locale says: scripts compare bytes.
+    const bool put = std::fputs(text.toUtf8().constData(), stream) >= 0;
+    return std::fflush(stream) == 0 && put;
 }
+
+// A script trusts what it reads only with a zero exit status: results that did not reach
+// standard output must not end in one.
+class ResultOutput {
+public:
+    void print(const QString& line) {
+        if (!printTo(stdout, line + QLatin1Char('\n')) && m_error == 0) {
+            m_error = errno != 0 ? errno : EIO;
+        }
+    }
+    // The exit status once the command has ended with `status`.
+    int finish(int status) {
+        if (std::fflush(stdout) != 0 && m_error == 0) {
+            m_error = errno != 0 ? errno : EIO;
+        }
+        if (m_error == 0) {
+            return status;
+        }
+        printTo(stderr, QStringLiteral("kcon-cli: ") +
+                            kcon::app::cli_texts::kOutputFailed.arg(
+                                QString::fromLocal8Bit(std::strerror(m_error))) +
+                            QLatin1Char('\n'));
+        return status == kcon::app::exit_code::kPassed ? kcon::app::exit_code::kOutputFailed
+                                                       : status;
+    }
+
+private:
+    int m_error = 0;
+};
 
 // Qt's own warnings go to standard error like the program's messages, but one is noise here: a
 // log written to standard output opens a pipe for appending, which cannot seek to its end.
@@ -47,9 +80,15 @@ int main(int argc, char* argv[]) {
     }
     const auto parsed = kcon::app::parseCliArguments(arguments);
     if (const auto* done = std::get_if<kcon::app::CliExit>(&parsed)) {
-        printTo(done->code == kcon::app::exit_code::kPassed ? stdout : stderr,
-                done->text.endsWith(QLatin1Char('\n')) ? done->text : done->text + '\n');
-        return done->code;
+        const QString text =
+            done->text.endsWith(QLatin1Char('\n')) ? done->text : done->text + '\n';
+        if (done->code != kcon::app::exit_code::kPassed) {
+            printTo(stderr, text);
+            return done->code;
+        }
+        ResultOutput help;
+        help.print(text.chopped(1));
+        return help.finish(done->code);
     }
     const kcon::app::CliRequest& request = std::get<kcon::app::CliRequest>(parsed);
 
@@ -85,13 +124,14 @@ int main(int argc, char* argv[]) {
     kcon::app::RealTimeSleeper sleeper(time);
     kcon::app::RealTimePump pump(time);
 
+    ResultOutput results;
     kcon::app::CliSession session(
         toolkit, pump,
         [&] {
             return std::make_unique<kcon::app::CliConsole>(
                 toolkit, port, sleeper, dataDirectory.path(), ports, &enumeration);
         },
-        {[](const QString& line) { printTo(stdout, line + QLatin1Char('\n')); },
+        {[&results](const QString& line) { results.print(line); },
          [](const QString& line) { printTo(stderr, line + QLatin1Char('\n')); }});
-    return session.run(request);
+    return results.finish(session.run(request));
 }

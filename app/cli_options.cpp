@@ -119,8 +119,9 @@ std::optional<int> lineSpeed(const QString& text) {
 // The options every command takes, and what they set.
 struct CommonOptions {
     QCommandLineOption port{QStringLiteral("port"),
-                            QStringLiteral("Port number 1 to 8 as in the set-up dialog "
-                                           "(N is /dev/ttyS{N-1}), or a device path. Default 1."),
+                            QStringLiteral("Port number 1 to 8 as in the set-up dialog's list "
+                                           "(USB and ACM adapters first, then the on-board "
+                                           "ports), or a device path. Default 1."),
                             QStringLiteral("DEVICE|N")};
     QCommandLineOption speed{QStringLiteral("speed"),
                              QStringLiteral("Port speed: %1. Default 1200.").arg(speedList()),
@@ -153,17 +154,20 @@ std::optional<BadValue> readCommon(const QCommandLineParser& parser, const Commo
                                    ConnectOptions& connect) {
     if (parser.isSet(o.port)) {
         const QString port = parser.value(o.port);
-        if (const auto number = wholeNumber(port)) {
-            if (*number < 1 || *number > kHighestPort) {
+        // What starts like a number is taken as one ("-1", "1.0", "0x1" are no file names a
+        // script means); a device is a path or a name such as ttyUSB0.
+        static const QRegularExpression numberLike(QStringLiteral("^[-+.]?[0-9]"));
+        static const QRegularExpression portNumber(QStringLiteral("^0*([1-9][0-9]{0,2})$"));
+        if (port.isEmpty() ||
+            (!port.contains(QLatin1Char('/')) && numberLike.match(port).hasMatch())) {
+            const auto match = portNumber.match(port);
+            const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
+            if (number < 1 || number > kHighestPort) {
                 return badValue(QStringLiteral("port"), port,
                                 QStringLiteral("a port number is 1 to %1, or give a device path")
                                     .arg(kHighestPort));
             }
-            connect.portNumber = *number;
-        } else if (port.isEmpty()) {
-            return badValue(
-                QStringLiteral("port"), port,
-                QStringLiteral("give a port number 1 to %1 or a device path").arg(kHighestPort));
+            connect.portNumber = number;
         } else {
             connect.device = port;
             connect.portNumber = 1;
@@ -386,7 +390,8 @@ struct DataParser {
                             QStringLiteral("standard|user")};
     QCommandLineOption length{QStringLiteral("length"),
                               QStringLiteral("Standard data length choice: 20, 48 or 192 (blocks "
-                                             "of 19, 47, 191 bytes). Default 20."),
+                                             "of 19, 47, 191 bytes; those numbers are taken "
+                                             "too). Default 20."),
                               QStringLiteral("20|48|192")};
     QCommandLineOption file{QStringLiteral("file"),
                             QStringLiteral("User data file. Default ./userdata3.mak."),
@@ -408,10 +413,17 @@ std::optional<BadValue> readData(const QCommandLineParser& parser, const DataPar
     if (parser.isSet(o.length)) {
         const auto standlen = choice<std::int16_t>(
             parser.value(o.length),
-            {{QStringLiteral("20"), 0}, {QStringLiteral("48"), 1}, {QStringLiteral("192"), 2}});
+            // The length menu's names, or the bytes a block holds (kcon-sim's standard:19).
+            {{QStringLiteral("20"), 0},
+             {QStringLiteral("48"), 1},
+             {QStringLiteral("192"), 2},
+             {QStringLiteral("19"), 0},
+             {QStringLiteral("47"), 1},
+             {QStringLiteral("191"), 2}});
         if (!standlen) {
             return badValue(QStringLiteral("length"), parser.value(o.length),
-                            QStringLiteral("the standard lengths are 20, 48 and 192"));
+                            QStringLiteral("the standard lengths are 20, 48 and 192 (or the "
+                                           "bytes of their blocks, 19, 47 and 191)"));
         }
         data.standlen = *standlen;
     }
@@ -435,11 +447,13 @@ struct LinkTestParser {
                                 QStringLiteral("MS")};
     QCommandLineOption maxLoss{QStringLiteral("max-loss"),
                                QStringLiteral("Highest share of lost blocks that passes, in "
-                                              "percent (0 to 100). Default 0."),
+                                              "percent (0 to 100). Without it the loss is not "
+                                              "checked."),
                                QStringLiteral("PERCENT")};
     QCommandLineOption maxBer{QStringLiteral("max-ber"),
                               QStringLiteral("Highest bit error rate that passes (0 to 1, e.g. "
-                                             "1e-4). Default 0."),
+                                             "1e-4). Without it the bit errors are not "
+                                             "checked."),
                               QStringLiteral("RATE")};
     QList<QCommandLineOption> all() const { return {count, interval, maxLoss, maxBer}; }
 };

@@ -18,10 +18,11 @@ namespace kcon::app {
 // Exit status of kcon-cli.
 namespace exit_code {
 inline constexpr int kPassed = 0;
-inline constexpr int kCheckFailed = 1;  // the module answered, but a check failed
-inline constexpr int kUsage = 2;        // usage or a bad value
-inline constexpr int kNoModule = 3;     // no module answered (at some step)
-inline constexpr int kPortFailed = 4;   // the port could not be opened
+inline constexpr int kCheckFailed = 1;   // the module answered, but a check failed
+inline constexpr int kUsage = 2;         // usage or a bad value
+inline constexpr int kNoModule = 3;      // no module answered (at some step)
+inline constexpr int kPortFailed = 4;    // the port could not be opened
+inline constexpr int kOutputFailed = 5;  // the results or the log could not be written
 }  // namespace exit_code
 
 enum class Command { Status, Search, Set, Send, LinkTest, Log, Monitor };
@@ -67,8 +68,9 @@ struct DataOptions {
 struct LinkTestOptions {
     std::optional<int> count;  // nullopt: until interrupted
     int intervalMs = 700;
-    double maxLossPercent = 0;
-    double maxBitErrorRate = 0;
+    // A threshold is checked only when given.
+    std::optional<double> maxLossPercent;
+    std::optional<double> maxBitErrorRate;
 };
 
 // `log`, and `monitor` (its duration only).

@@ -62,6 +62,9 @@ constexpr Millis kSearchLength = 12s;
 constexpr Millis kSendLength = 2s;
 // A continuous send ends 50 ms after its last block; this is the room beyond the schedule.
 constexpr Millis kContinuousEndRoom = 2s;
+// After the data-bits set, before the port closes: the frame, five characters, takes under
+// 60 ms at the slowest speed; the rest is room for the driver and the module's memory.
+constexpr Millis kFrameFormatChange = 500ms;
 // A run without an end of its own.
 constexpr Millis kForever = std::chrono::hours(24 * 366);
 
@@ -69,18 +72,36 @@ QString hexFrame(const QByteArray& frame) {
     return QString::fromLatin1(frame.toHex(' ').toUpper());
 }
 
-QString jsonString(const QString& text) {
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\') {
-            out += QLatin1Char('\\') + c;
-        } else if (c.unicode() < 0x20) {
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        } else {
-            out += c;
-        }
+// Why a file to be read is not one; nullopt when it is.
+std::optional<QString> unreadableFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return t::kFileMissing;
     }
-    return out + QLatin1Char('"');
+    if (info.isDir()) {
+        return t::kFileIsDirectory;
+    }
+    if (!info.isFile()) {
+        return t::kFileNotRegular;
+    }
+    return std::nullopt;
+}
+
+// Why the log could not be written to a path; nullopt when it could. Standard output, a pipe
+// or a device that is there is written as a file is.
+std::optional<QString> unwritableLog(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        return t::kFileIsDirectory;
+    }
+    if (info.exists()) {
+        return info.isWritable() ? std::nullopt : std::optional(t::kFileNotWritable);
+    }
+    const QFileInfo directory(info.absolutePath());
+    if (!directory.isDir()) {
+        return t::kDirectoryMissing.arg(directory.filePath());
+    }
+    return directory.isWritable() ? std::nullopt : std::optional(t::kFileNotWritable);
 }
 
 // A message box's text on one line.
@@ -91,8 +112,17 @@ QString oneLine(QString text) {
     return text.simplified();
 }
 
-QString frequencyShown(const QString& digits) {
-    return digits.left(3) + QLatin1Char('.') + digits.mid(3, 3);
+// A frequency of six decimal digits of kHz, as a status value.
+core::StatusValue::Value kilohertz(const QString& digits) {
+    bool decimal = false;
+    const qint64 khz = digits.toLongLong(&decimal, 10);
+    return decimal ? core::StatusValue::Value(khz) : core::StatusValue::Value();
+}
+
+// A value in a message.
+QString describe(const core::StatusValue::Value& value) {
+    const CliValue printed = CliValue::from(value);
+    return printed.isNothing() ? QStringLiteral("nothing") : printed.plain();
 }
 
 // The six digits `Form2` takes from a frequency field of the panel ("433.925").
@@ -146,16 +176,27 @@ void CliSession::dropConsole() {
 
 int CliSession::run(const CliRequest& request) {
     m_request = request;
-    // What the window would show in a message box goes to standard error, as it happens.
+    // What the window would show in a message box goes to standard error: a notice as it
+    // happens; a warning once the command has ended, unless the command has said the same in
+    // its own words by then (a port that would not open, a refused send).
     m_toolkit.setMessageBoxHook([this](const headless::MessageBoxRecord& box) {
-        if (!m_request.connect.quiet) {
-            fail(t::kConsoleSays.arg(box.title, oneLine(box.text)));
+        const QString said = t::kConsoleSays.arg(box.title, oneLine(box.text));
+        if (box.icon == ui::MessageIcon::Information || box.icon == ui::MessageIcon::None) {
+            if (!m_request.connect.quiet) {
+                say(said);
+            }
+        } else {
+            m_heldWarnings << said;
         }
     });
     if (!startMonitor()) {
         return exit_code::kUsage;
     }
-    return finishMonitor(runCommand());
+    const int status = finishMonitor(runCommand());
+    for (const QString& warning : std::exchange(m_heldWarnings, {})) {
+        say(warning);
+    }
+    return status;
 }
 
 bool CliSession::startMonitor() {
@@ -227,7 +268,7 @@ bool CliSession::setupShown() const {
 }
 
 bool CliSession::moduleWorking() const {
-    return m_console->mainWindow().Label27->text() == core::texts::kModuleWorking;
+    return m_console->mainWindow().reported.working;
 }
 
 bool CliSession::portLost() const {
@@ -242,8 +283,22 @@ QString CliSession::panelValue(const char* key) const {
     return core::statusPanel(m_console->mainWindow()).value(key);
 }
 
-void CliSession::fail(const QString& message) {
+std::vector<core::StatusValue> CliSession::values() const {
+    return core::statusValues(m_console->mainWindow(), m_console->state(), m_console->link());
+}
+
+core::StatusValue::Value CliSession::value(const char* key) const {
+    return core::statusValue(values(), key);
+}
+
+void CliSession::say(const QString& message) {
     m_output.err(QStringLiteral("kcon-cli: ") + message);
+}
+
+void CliSession::fail(const QString& message) {
+    // The console's boxes up to here are what this message tells.
+    m_heldWarnings.clear();
+    say(message);
 }
 
 std::optional<int> CliSession::startConsole() {
@@ -262,7 +317,7 @@ std::optional<int> CliSession::startConsole() {
         return exit_code::kCheckFailed;
     }
     if (!pickPortNumber(m_request.connect.portNumber)) {
-        fail(t::kInvalidPort.arg(QString::number(m_request.connect.portNumber), device()));
+        failMissingPort();
         return exit_code::kPortFailed;
     }
     return std::nullopt;
@@ -316,20 +371,35 @@ std::optional<int> CliSession::connect(int speed, bool nineBit) {
     return awaitStatusPass(QString());
 }
 
+void CliSession::failMissingPort() {
+    if (m_request.connect.device.isEmpty()) {
+        fail(t::kInvalidPort.arg(QString::number(m_request.connect.portNumber), device()));
+    } else {
+        fail(t::kDeviceMissing.arg(device()));
+    }
+}
+
 std::optional<int> CliSession::openFailure() {
     const core::SerialLink& link = m_console->link();
+    // It opened, and went during the pause before the presence query: the module is not
+    // there to answer, as with a line lost later.
+    if (portLost() || link.lastOpenError() == core::LinkError::None) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
+    }
     const QString number = QString::number(link.commPort());
+    const bool path = !m_request.connect.device.isEmpty();
     switch (link.lastOpenError()) {
         case core::LinkError::InvalidPort:
-            fail(t::kInvalidPort.arg(number, device()));
+            failMissingPort();
             break;
         case core::LinkError::PortInUse:
-            fail(t::kPortInUse.arg(number, device()));
+            fail(path ? t::kDeviceInUse.arg(device()) : t::kPortInUse.arg(number, device()));
             break;
         case core::LinkError::AccessDenied:
             fail(t::kAccessDenied.arg(device()));
             break;
-        case core::LinkError::None:
+        case core::LinkError::None:  // said above
         case core::LinkError::BadSettings:
         case core::LinkError::Other:
             fail(t::kOpenFailed.arg(device()));
@@ -367,26 +437,26 @@ std::optional<int> CliSession::awaitStatusPass(const QString& after) {
 }
 
 std::optional<std::pair<QString, QByteArray>> CliSession::missingAnswer() const {
-    const core::StatusPanel panel = core::statusPanel(m_console->mainWindow());
+    const core::ModuleReport& module = m_console->mainWindow().reported;
     struct Step {
-        const char* key;
+        bool answered;
         const QString& query;
         QByteArray frame;
         bool asked;
     };
     const Step steps[] = {
-        {"tx_frequency", t::kFrequencyQuery, core::frequencyQuery(), true},
-        {"mode", t::kModeQuery, core::modeQuery(), true},
-        {"address", t::kAddressQuery, core::addressQuery(),
-         panel.value("mode") == core::texts::kModePassive},
-        {"version", t::kVersionQuery, core::versionQuery(), true},
-        {"data_bits", t::kDataBitsQuery, core::dataBitsQuery(), true},
-        {"work_form", t::kWorkFormQuery, core::workFormQuery(), true},
-        {"station", t::kStationQuery, core::stationQuery(),
-         panel.value("work_form") == core::texts::kFormPowerSaving},
+        {module.frequencies.has_value(), t::kFrequencyQuery, core::frequencyQuery(), true},
+        {module.passive.has_value(), t::kModeQuery, core::modeQuery(), true},
+        {module.address.has_value(), t::kAddressQuery, core::addressQuery(),
+         module.passive.value_or(false)},
+        {module.version.has_value(), t::kVersionQuery, core::versionQuery(), true},
+        {module.nineBit.has_value(), t::kDataBitsQuery, core::dataBitsQuery(), true},
+        {module.powerSaving.has_value(), t::kWorkFormQuery, core::workFormQuery(), true},
+        {module.slave.has_value(), t::kStationQuery, core::stationQuery(),
+         module.powerSaving.value_or(false)},
     };
     for (const Step& step : steps) {
-        if (step.asked && !core::isReported(panel.value(step.key))) {
+        if (step.asked && !step.answered) {
             return std::pair{step.query, step.frame};
         }
     }
@@ -399,23 +469,27 @@ void CliSession::printPairs(const Pairs& pairs) {
     if (m_request.connect.json) {
         QStringList members;
         for (const auto& [key, value] : pairs) {
-            members << jsonString(key) + QStringLiteral(": ") + jsonString(value);
+            members << jsonString(key) + QStringLiteral(": ") + value.json();
         }
         m_output.out(QStringLiteral("{") + members.join(QStringLiteral(", ")) +
                      QStringLiteral("}"));
         return;
     }
     for (const auto& [key, value] : pairs) {
-        m_output.out(key + QLatin1Char('=') + value);
+        m_output.out(key + QLatin1Char('=') + value.plain());
     }
 }
 
-void CliSession::printPanel() {
+CliSession::Pairs CliSession::panelPairs() const {
     Pairs pairs;
-    for (const auto& field : core::statusPanel(m_console->mainWindow()).fields) {
-        pairs.emplace_back(QString::fromLatin1(field.key), field.value);
+    for (const core::StatusValue& field : values()) {
+        pairs.emplace_back(QString::fromLatin1(field.key), CliValue::from(field.value));
     }
-    printPairs(pairs);
+    return pairs;
+}
+
+void CliSession::printPanel() {
+    printPairs(panelPairs());
 }
 
 // --- status and search ---
@@ -448,10 +522,11 @@ int CliSession::search() {
     // The presence reply has started the status pass, as in the window; it ends with DTR
     // released.
     const auto failed = awaitStatusPass(QString());
-    printPairs({{QStringLiteral("speed"), state.comrate},
-                {QStringLiteral("data_bits_mode"),
-                 nineBit ? QStringLiteral("nine-bit") : QStringLiteral("eight-bit")},
-                {QStringLiteral("settings"), found}});
+    printPairs(
+        {{QStringLiteral("speed"), CliValue::number(state.comrate)},
+         {QStringLiteral("data_bits_mode"),
+          CliValue::text(nineBit ? QStringLiteral("nine-bit") : QStringLiteral("eight-bit"))},
+         {QStringLiteral("settings"), CliValue::text(found)}});
     return failed.value_or(exit_code::kPassed);
 }
 
@@ -461,8 +536,8 @@ int CliSession::set() {
     const SetOptions& set = m_request.set;
     if (set.channel) {
         QFile file(set.freqFile);
-        if (!QFileInfo(set.freqFile).isFile()) {
-            fail(t::kFreqFileFailed.arg(set.freqFile, t::kFileMissing));
+        if (const auto problem = unreadableFile(set.freqFile)) {
+            fail(t::kFreqFileFailed.arg(set.freqFile, *problem));
             return exit_code::kUsage;
         }
         if (!file.open(QIODevice::ReadOnly)) {
@@ -485,15 +560,25 @@ int CliSession::set() {
     }
     std::vector<Check> checks;
     QStringList done;
-    if (const auto failed = applySets(set, checks, done)) {
-        fail(done.isEmpty() ? t::kNothingDone : t::kDoneSoFar.arg(done.join(QStringLiteral(", "))));
+    QStringList sent;
+    if (const auto failed = applySets(set, checks, done, sent)) {
+        const QString separator = QStringLiteral(", ");
+        if (!done.isEmpty()) {
+            fail(t::kDoneSoFar.arg(done.join(separator)));
+        }
+        if (!sent.isEmpty()) {
+            fail(t::kSentNotReadBack.arg(sent.join(separator)));
+        }
+        if (done.isEmpty() && sent.isEmpty()) {
+            fail(t::kNothingDone);
+        }
         return *failed;
     }
     return reportChecks(checks);
 }
 
 std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Check>& checks,
-                                         QStringList& done) {
+                                         QStringList& done, QStringList& sent) {
     core::ModuleCommands& commands = m_console->commands();
     // Each set as its dialog's OK or its menu item sends it, then the re-read that follows it
     // in the window.
@@ -515,26 +600,23 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
     if (set.mode) {
         const bool passive = *set.mode == core::ModuleMode::Passive;
         commands.sendModeSet(*set.mode);
-        checks.push_back({QStringLiteral("mode"),
-                          passive ? core::texts::kModePassive : core::texts::kModeActive,
-                          {}});
+        checks.push_back(
+            {QStringLiteral("mode"), QString::fromLatin1(passive ? "passive" : "active"), {}});
         if (auto failed = reread(QStringLiteral("the mode set"))) {
             return failed;
         }
     }
     if (set.address) {
         // The menu item is there only while the module reports passive mode.
-        const QString mode = panelValue("mode");
-        if (mode != core::texts::kModePassive) {
-            fail(t::kAddressNeedsPassive.arg(mode));
+        const core::StatusValue::Value mode = value("mode");
+        if (mode != core::StatusValue::Value(QStringLiteral("passive"))) {
+            fail(t::kAddressNeedsPassive.arg(describe(mode)));
             return exit_code::kCheckFailed;
         }
         const core::AddressCharacters address = core::addressCharacters(*set.address);
         commands.sendAddressSet(address);
         m_console->mainWindow().Timer25->start();
-        QByteArray characters;
-        characters.append(static_cast<char>(address.high)).append(static_cast<char>(address.low));
-        checks.push_back({QStringLiteral("address"), core::toHexColon(characters), {}});
+        checks.push_back({QStringLiteral("address"), qint64(*set.address), {}});
         if (auto failed = reread(QStringLiteral("the address set"))) {
             return failed;
         }
@@ -543,7 +625,7 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
         const bool saving = *set.workForm == core::WorkForm::PowerSaving;
         commands.sendWorkFormSet(*set.workForm);
         checks.push_back({QStringLiteral("work_form"),
-                          saving ? core::texts::kFormPowerSaving : core::texts::kFormNormal,
+                          QString::fromLatin1(saving ? "power-saving" : "normal"),
                           {}});
         if (auto failed = reread(QStringLiteral("the work-form set"))) {
             return failed;
@@ -552,9 +634,8 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
     if (set.station) {
         const bool slave = *set.station == core::Station::Slave;
         commands.sendStationSet(*set.station);
-        checks.push_back({QStringLiteral("station"),
-                          slave ? core::texts::kStationSlave : core::texts::kStationMaster,
-                          {}});
+        checks.push_back(
+            {QStringLiteral("station"), QString::fromLatin1(slave ? "slave" : "master"), {}});
         if (auto failed = reread(QStringLiteral("the station set"))) {
             return failed;
         }
@@ -570,17 +651,18 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
     if (auto failed = awaitStatusPass(QStringLiteral("the sets"))) {
         return failed;
     }
-    const core::StatusPanel panel = core::statusPanel(m_console->mainWindow());
+    const std::vector<core::StatusValue> reported = values();
     for (Check& check : checks) {
         if (!check.reported) {
-            check.reported = panel.value(check.key.toLatin1().constData());
+            check.reported = core::statusValue(reported, check.key.toLatin1().constData());
         }
     }
     if (set.dataBits) {
-        if (auto failed = setDataBits(*set.dataBits, checks)) {
+        if (auto failed = setDataBits(*set.dataBits, checks, sent)) {
             return failed;
         }
-        done << QStringLiteral("the data-bits set");
+        done << sent;
+        sent.clear();
     }
     return std::nullopt;
 }
@@ -611,8 +693,8 @@ std::optional<int> CliSession::setFrequencies(const SetOptions& set, std::vector
         receive = set.receive.value_or(frequencyDigits(panelValue("rx_frequency")));
         commands.sendFrequencySet(core::frequencyField(transmit), core::frequencyField(receive));
     }
-    checks.push_back({QStringLiteral("tx_frequency"), frequencyShown(transmit), {}});
-    checks.push_back({QStringLiteral("rx_frequency"), frequencyShown(receive), {}});
+    checks.push_back({QStringLiteral("tx_frequency"), kilohertz(transmit), {}});
+    checks.push_back({QStringLiteral("rx_frequency"), kilohertz(receive), {}});
     return std::nullopt;
 }
 
@@ -630,37 +712,42 @@ std::optional<int> CliSession::setModuleSpeed(int speed, std::vector<Check>& che
                  .arg(before));
         return exit_code::kNoModule;
     }
-    checks.push_back({QStringLiteral("speed"),
-                      QString::number(speed) + core::texts::kModuleSpeedUnit,
-                      m_console->mainWindow().Label15->text()});
+    checks.push_back({QStringLiteral("speed"), qint64(speed), value("speed")});
     return std::nullopt;
 }
 
-std::optional<int> CliSession::setDataBits(core::DataBits bits, std::vector<Check>& checks) {
+std::optional<int> CliSession::setDataBits(core::DataBits bits, std::vector<Check>& checks,
+                                           QStringList& sent) {
     const bool nineBit = bits == core::DataBits::Nine;
     const int speed = m_console->link().settings().section(QLatin1Char(','), 0, 0).toInt();
     m_console->commands().sendDataBitsSet(bits);
-    // Here the window says "您已经改变的串口的通信格式，请重新启动本软件" and ends: the console
-    // starts afresh and connects in the new format.
+    sent << QStringLiteral("the data-bits set (%1)").arg(hexFrame(core::dataBitsSet(bits)));
+    // Here the window says "您已经改变的串口的通信格式，请重新启动本软件" and ends once the
+    // operator has read it: the frame leaves in the old format meanwhile. Closing at once would
+    // put the port's own settings back while the frame is still on its way.
+    m_pump.runUntil([this] { return portLost(); }, kFrameFormatChange);
+    if (portLost()) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
+    }
+    // The console starts afresh and connects in the new format.
     m_console->link().close();
     dropConsole();
     if (auto failed = connect(speed, nineBit)) {
         return failed;
     }
-    checks.push_back({QStringLiteral("data_bits"),
-                      nineBit ? core::texts::kDataBitsNine : core::texts::kDataBitsEight,
-                      panelValue("data_bits")});
+    checks.push_back({QStringLiteral("data_bits"), qint64(nineBit ? 9 : 8), value("data_bits")});
     return std::nullopt;
 }
 
 int CliSession::reportChecks(const std::vector<Check>& checks) {
-    const core::StatusPanel panel = core::statusPanel(m_console->mainWindow());
     bool passed = true;
     for (const Check& check : checks) {
         if (!check.passed()) {
             passed = false;
             QString message =
-                t::kVerifyFailed.arg(check.key, check.expected, check.reported.value_or(QString()));
+                t::kVerifyFailed.arg(check.key, describe(check.expected),
+                                     describe(check.reported.value_or(core::StatusValue::Value())));
             if (check.key == QStringLiteral("station")) {
                 message += QLatin1Char(' ') + t::kStationOnlyPowerSaving;
             }
@@ -669,16 +756,17 @@ int CliSession::reportChecks(const std::vector<Check>& checks) {
     }
     if (m_request.connect.json) {
         QStringList members;
-        for (const auto& field : panel.fields) {
-            members << jsonString(QString::fromLatin1(field.key)) + QStringLiteral(": ") +
-                           jsonString(field.value);
+        for (const auto& [key, value] : panelPairs()) {
+            members << jsonString(key) + QStringLiteral(": ") + value.json();
         }
         QStringList verified;
         for (const Check& check : checks) {
             verified << jsonString(check.key) +
                             QStringLiteral(": {\"expected\": %1, \"reported\": %2, \"ok\": %3}")
-                                .arg(jsonString(check.expected),
-                                     jsonString(check.reported.value_or(QString())),
+                                .arg(CliValue::from(check.expected).json(),
+                                     CliValue::from(
+                                         check.reported.value_or(core::StatusValue::Value()))
+                                         .json(),
                                      check.passed() ? QStringLiteral("true")
                                                     : QStringLiteral("false"));
         }
@@ -699,8 +787,11 @@ int CliSession::reportChecks(const std::vector<Check>& checks) {
 // --- send and linktest ---
 
 std::optional<int> CliSession::checkUserFile(const DataOptions& data) {
-    if (data.userData && !QFileInfo(data.userFile).isFile()) {
-        fail(t::kUserFileFailed.arg(data.userFile, t::kFileMissing));
+    if (!data.userData) {
+        return std::nullopt;
+    }
+    if (const auto problem = unreadableFile(data.userFile)) {
+        fail(t::kUserFileFailed.arg(data.userFile, *problem));
         return exit_code::kUsage;
     }
     return std::nullopt;
@@ -762,8 +853,8 @@ int CliSession::send() {
     if (const auto refused = refusal(before)) {
         return *refused;
     }
-    printPairs({{QStringLiteral("mode"), panelValue("mode")},
-                {QStringLiteral("sent"), main.Text4->text()}});
+    printPairs({{QStringLiteral("mode"), CliValue::from(value("mode"))},
+                {QStringLiteral("sent"), CliValue::text(main.Text4->text())}});
     return exit_code::kPassed;
 }
 
@@ -813,13 +904,15 @@ int CliSession::linkTest() {
     const Millis schedule =
         test.count ? Millis(*test.count) * test.intervalMs + kContinuousEndRoom : kForever;
     m_pump.runUntil([&] { return !open() || m_pump.interrupted() || portLost(); }, schedule);
-    if (open()) {
+    if (open() && !portLost()) {
         // Ctrl+C is 停止: no further block, DTR asserted as the window closes.
         m_toolkit.click(kContinuousWindow, "Command3");
-        m_pump.runUntil([&] { return !open() || portLost(); }, kContinuousEndRoom);
     }
+    // A lost line stops the window as 停止 does; either way it closes a moment later and
+    // leaves its figures in the report.
+    m_pump.runUntil([&] { return !open(); }, kContinuousEndRoom);
     datatests::LinkReport* report = m_console->linkReport();
-    if (report != nullptr && !m_pump.interrupted()) {
+    if (report != nullptr && !m_pump.interrupted() && !portLost()) {
         // Blocks still on their way come back, or time out, before the figures are final.
         m_pump.runUntil(
             [&] {
@@ -838,35 +931,37 @@ int CliSession::linkTest() {
     const auto loss = figures.lossRate();
     const auto ber = figures.bitErrorRate();
     const auto millis = [](const std::optional<Millis>& value) {
-        return value ? QString::number(value->count()) : QString();
+        return value ? CliValue::number(qint64(value->count())) : CliValue();
     };
     QStringList reasons;
     if (figures.bytesBack == 0) {
         reasons << t::kNothingBack;
     }
-    if (loss && *loss * 100 > test.maxLossPercent) {
-        reasons << t::kLossAbove.arg(number(*loss * 100, 2), number(test.maxLossPercent, 2));
+    if (loss && test.maxLossPercent && *loss * 100 > *test.maxLossPercent) {
+        reasons << t::kLossAbove.arg(number(*loss * 100, 2), number(*test.maxLossPercent, 2));
     }
-    if (ber && *ber > test.maxBitErrorRate) {
+    if (ber && test.maxBitErrorRate && *ber > *test.maxBitErrorRate) {
         reasons << t::kBerAbove.arg(QString::number(*ber, 'g', 3),
-                                    QString::number(test.maxBitErrorRate, 'g', 3));
+                                    QString::number(*test.maxBitErrorRate, 'g', 3));
     }
     const bool passed = reasons.isEmpty() && !portLost();
     printPairs({
-        {QStringLiteral("sent"), QString::number(figures.sent)},
-        {QStringLiteral("intact"), QString::number(figures.intact)},
-        {QStringLiteral("damaged"), QString::number(figures.damaged)},
-        {QStringLiteral("lost"), QString::number(figures.lost)},
-        {QStringLiteral("outstanding"), QString::number(figures.outstanding)},
-        {QStringLiteral("unmatched"), QString::number(figures.unmatched)},
-        {QStringLiteral("bit_errors"), QString::number(figures.bitErrors)},
-        {QStringLiteral("bits_compared"), QString::number(figures.bitsCompared)},
-        {QStringLiteral("loss_percent"), loss ? number(*loss * 100, 2) : QString()},
-        {QStringLiteral("ber"), ber ? QString::number(*ber, 'g', 3) : QString()},
+        {QStringLiteral("sent"), CliValue::number(figures.sent)},
+        {QStringLiteral("intact"), CliValue::number(figures.intact)},
+        {QStringLiteral("damaged"), CliValue::number(figures.damaged)},
+        {QStringLiteral("lost"), CliValue::number(figures.lost)},
+        {QStringLiteral("outstanding"), CliValue::number(figures.outstanding)},
+        {QStringLiteral("unmatched"), CliValue::number(figures.unmatched)},
+        {QStringLiteral("bit_errors"), CliValue::number(figures.bitErrors)},
+        {QStringLiteral("bits_compared"), CliValue::number(figures.bitsCompared)},
+        {QStringLiteral("loss_percent"),
+         loss ? CliValue::number(number(*loss * 100, 2)) : CliValue()},
+        {QStringLiteral("ber"), ber ? CliValue::number(QString::number(*ber, 'g', 3)) : CliValue()},
         {QStringLiteral("rtt_last_ms"), millis(figures.rttLast)},
         {QStringLiteral("rtt_median_ms"), millis(figures.rttMedian)},
         {QStringLiteral("rtt_p99_ms"), millis(figures.rttP99)},
-        {QStringLiteral("result"), passed ? QStringLiteral("passed") : QStringLiteral("failed")},
+        {QStringLiteral("result"),
+         CliValue::text(passed ? QStringLiteral("passed") : QStringLiteral("failed"))},
     });
     if (portLost()) {
         fail(t::kPortLost.arg(device()));
@@ -880,19 +975,30 @@ int CliSession::linkTest() {
 
 // --- log ---
 
+// The log could not write (a full disk, a reader that went away); its box says the same.
+int CliSession::logFailure(const QString& path) {
+    fail(t::kLogFailed.arg(path, m_console->receiveLog().lastError()));
+    return exit_code::kOutputFailed;
+}
+
 int CliSession::log() {
     const LogOptions& options = m_request.log;
     const QString path = options.output.isEmpty() ? QStringLiteral("/dev/stdout")
                                                   : QFileInfo(options.output).absoluteFilePath();
+    if (const auto problem = unwritableLog(path)) {
+        fail(t::kLogOutputFailed.arg(options.output, *problem));
+        return exit_code::kUsage;
+    }
     if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
         return *failed;
     }
     datatests::ReceiveLog& receiveLog = m_console->receiveLog();
+    receiveLog.setJsonLines(m_request.connect.json);
     const std::size_t before = m_toolkit.messages().size();
     m_toolkit.answerNextFilePick(path);
     m_toolkit.trigger(kReceiveLogItem);
     if (!receiveLog.isLogging()) {
-        return refusal(before).value_or(exit_code::kCheckFailed);
+        return logFailure(path);
     }
     m_pump.runUntil([&] { return m_pump.interrupted() || portLost() || !receiveLog.isLogging(); },
                     options.duration.value_or(kForever));
@@ -910,8 +1016,8 @@ int CliSession::log() {
         m_pump.runUntil([&] { return m_toolkit.messages().size() > before; },
                         m_request.connect.timeout);
     }
-    if (const auto failed = refusal(before)) {
-        return *failed;
+    if (m_toolkit.messages().size() > before) {
+        return logFailure(path);
     }
     return exit_code::kPassed;
 }

@@ -5,6 +5,8 @@
 // the program on real time and in tests on virtual time.
 
 #include "app/cli_options.h"
+#include "app/cli_value.h"
+#include "core/status_panel.h"
 
 #include <QString>
 
@@ -52,15 +54,16 @@ public:
     CliConsole* console() { return m_console.get(); }
 
 private:
-    using Pairs = std::vector<std::pair<QString, QString>>;
+    using Pairs = std::vector<std::pair<QString, CliValue>>;
     // A value a set asked for, and what the module reported after it.
     struct Check {
         QString key;
-        QString expected;
-        std::optional<QString> reported;  // nullopt: not read back yet
+        core::StatusValue::Value expected;
+        std::optional<core::StatusValue::Value> reported;  // nullopt: not read back yet
         bool passed() const { return reported && *reported == expected; }
     };
 
+    int runCommand();
     int status();
     int search();
     int set();
@@ -86,17 +89,21 @@ private:
     bool pickPortNumber(int number);
     std::optional<int> startConsole();
     bool waitForSetupDialog();
+    // The port did not open, or went before the module could answer: said why.
     std::optional<int> openFailure();
+    void failMissingPort();
     // Waits for a status pass that a presence query has started or is about to start.
     std::optional<int> awaitStatusPass(const QString& after);
     // The first query of the pass whose answer is missing from the panel.
     std::optional<std::pair<QString, QByteArray>> missingAnswer() const;
 
+    // done: the sets sent and read back; sent: a set sent whose effect was not read back yet.
     std::optional<int> applySets(const SetOptions& set, std::vector<Check>& checks,
-                                 QStringList& done);
+                                 QStringList& done, QStringList& sent);
     std::optional<int> setFrequencies(const SetOptions& set, std::vector<Check>& checks);
     std::optional<int> setModuleSpeed(int speed, std::vector<Check>& checks);
-    std::optional<int> setDataBits(core::DataBits bits, std::vector<Check>& checks);
+    std::optional<int> setDataBits(core::DataBits bits, std::vector<Check>& checks,
+                                   QStringList& sent);
     int reportChecks(const std::vector<Check>& checks);
 
     // Before connecting: the user data file is there (exit status 2 otherwise).
@@ -106,14 +113,22 @@ private:
     // The console said why it did not do what it was asked, in a message box since
     // messagesBefore: said again, with exit status 1.
     std::optional<int> refusal(std::size_t messagesBefore);
+    int logFailure(const QString& path);
 
     bool setupShown() const;
     bool moduleWorking() const;
     bool portLost() const;
     QString device() const;
     QString panelValue(const char* key) const;
+    // The status as data, from what the module reported and the port holds.
+    std::vector<core::StatusValue> values() const;
+    core::StatusValue::Value value(const char* key) const;
+    Pairs panelPairs() const;
     void printPanel();
     void printPairs(const Pairs& pairs);
+    // A message on standard error.
+    void say(const QString& message);
+    // Why the command failed, on standard error, in place of the console's boxes up to here.
     void fail(const QString& message);
 
     headless::HeadlessToolkit& m_toolkit;
@@ -125,6 +140,7 @@ private:
     // After the console: it lets go of the console's link before the console goes.
     std::unique_ptr<core::LinkMonitor> m_monitor;
     std::unique_ptr<core::PcapngRecorder> m_capture;
+    QStringList m_heldWarnings;  // the console's warning boxes, not said yet
 };
 
 }  // namespace kcon::app

@@ -14,6 +14,11 @@ inline const QString kInvalidPort =
 inline const QString kPortInUse = QStringLiteral(
     "port %1 (%2) is already open. Give a correct port number, or close the "
     "program that holds it.");
+// The same, for a port given as a device path.
+inline const QString kDeviceMissing =
+    QStringLiteral("serial port %1 does not exist. Give a correct device path.");
+inline const QString kDeviceInUse = QStringLiteral(
+    "serial port %1 is already open. Close the program that holds it, or give another device.");
 inline const QString kAccessDenied = QStringLiteral(
     "no permission to open serial port %1. Ask the administrator to give the current user read "
     "and write access to the device (Debian: add the user to the group dialout, then log in "
@@ -39,6 +44,8 @@ inline const QString kNoSpeedReply = QStringLiteral(
     "at %3.");
 inline const QString kDoneSoFar = QStringLiteral("sent and read back so far: %1.");
 inline const QString kNothingDone = QStringLiteral("nothing was set.");
+inline const QString kSentNotReadBack =
+    QStringLiteral("sent, but not read back in the new format: %1.");
 
 // Queries of the status pass, for the message above.
 inline const QString kFrequencyQuery = QStringLiteral("frequency query");
@@ -73,7 +80,13 @@ inline const QString kLossAbove = QStringLiteral("loss %1 % is above --max-loss 
 inline const QString kBerAbove = QStringLiteral("bit error rate %1 is above --max-ber %2.");
 
 // log
-inline const QString kLogFailed = QStringLiteral("the receive log stopped: %1");
+inline const QString kLogFailed =
+    QStringLiteral("the receive log stopped: %1 could not be written: %2.");
+inline const QString kLogOutputFailed = QStringLiteral("--output: %1: %2");
+
+// Standard output did not take the results (exit status 5).
+inline const QString kOutputFailed =
+    QStringLiteral("cannot write the results to standard output: %1.");
 
 // --pcapng
 inline const QString kCaptureFailed = QStringLiteral("--pcapng: cannot write %1: %2");
@@ -81,5 +94,10 @@ inline const QString kCaptureFailed = QStringLiteral("--pcapng: cannot write %1:
 // A message box of the console, on standard error.
 inline const QString kConsoleSays = QStringLiteral("%1: %2");
 inline const QString kFileMissing = QStringLiteral("no such file");
+inline const QString kFileIsDirectory = QStringLiteral("is a directory, not a file");
+inline const QString kFileNotRegular =
+    QStringLiteral("is not a regular file (a FIFO, socket or device); give a file");
+inline const QString kDirectoryMissing = QStringLiteral("its directory %1 does not exist");
+inline const QString kFileNotWritable = QStringLiteral("cannot be written (permissions)");
 
 }  // namespace kcon::app::cli_texts

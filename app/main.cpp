@@ -142,6 +142,12 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(demoSendOption) && !options.demo) {
         return usageError(QStringLiteral("--demo-send needs --demo"));
     }
+    if (parser.isSet(demoSendOption) && kcon::sim::parseSendBlock(options.demoSend).isEmpty()) {
+        return usageError(QStringLiteral("--demo-send: '%1' is no block; give standard:19, "
+                                         "standard:47, standard:191 (or standard:20, :48, :192) "
+                                         "or a file of hex-colon text like userdata3.mak")
+                              .arg(options.demoSend));
+    }
     if (parser.isSet(languageOption)) {
         options.language = kcon::app::languageNamed(parser.value(languageOption));
         if (!options.language) {

@@ -87,13 +87,19 @@ RealTimePump::RealTimePump(RealTimeClock& time) : m_time(time) {
                              }
                          });
     }
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    for (const int signal : kStopSignals) {
+        std::signal(signal, onStopSignal);
+    }
+    // A reader that went away (`kcon-cli log | head`) is a failed write, reported and cleaned
+    // up after like any other, not the end of the program on the spot.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 RealTimePump::~RealTimePump() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int signal : kStopSignals) {
+        std::signal(signal, SIG_DFL);
+    }
+    std::signal(SIGPIPE, SIG_DFL);
     m_signalNotifier.reset();
     for (int& fd : g_signalPipe) {
         if (fd >= 0) {

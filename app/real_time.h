@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 
+#include <array>
+#include <csignal>
 #include <memory>
 
 namespace kcon::app {
@@ -84,9 +86,9 @@ private:
 
 class RealTimePump final : public EventPump {
 public:
-    // Catches SIGINT and SIGTERM from here on: the first one ends a run that has no end of its
-    // own (a link test, a log) the way its stop button would; a second one ends the program at
-    // once.
+    // Catches SIGINT, SIGTERM and SIGHUP from here on: the first one ends a run that has no end
+    // of its own (a link test, a log) the way its stop button would; a second one ends the
+    // program at once. SIGPIPE is ignored: a write to a closed pipe fails like any other.
     explicit RealTimePump(RealTimeClock& time);
     ~RealTimePump() override;
     RealTimePump(const RealTimePump&) = delete;
@@ -94,6 +96,8 @@ public:
 
     bool runUntil(const std::function<bool()>& done, ui::Millis limit) override;
     bool interrupted() const override;
+
+    static constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 
 private:
     RealTimeClock& m_time;

@@ -1,6 +1,6 @@
 // A long run on the virtual clock (headless backend, a module model on the fake port): the
 // continuous send's largest count (32767 blocks) at its shortest interval (1 ms) with link
-// statistics, the far station looping the blocks back with loss and jitter, the receive log and
+// statistics, the far station looping the blocks back with loss, the receive log and
 // the receive statistics window open meanwhile; then the receive statistics fed 32767 blocks
 // with loss and jitter. Memory in use (malloc's count and the resident set) is sampled through
 // both and its slope printed: near zero when nothing grows with the run. Also the send
@@ -47,7 +47,6 @@ constexpr int kBlocks = 32767;
 constexpr int kSampleEvery = 500;  // blocks
 constexpr double kLoss = 0.03;
 constexpr Millis kEchoDelay{20};
-constexpr int kEchoJitterMs = 0;
 constexpr Millis kFarInterval{50};
 constexpr int kFarJitterMs = 10;
 // Memory that grows by less than this per 1000 blocks is flat; a leak of a few bytes per block
@@ -118,7 +117,8 @@ struct Run {
 };
 
 // The console on the headless backend, a module in active mode on port 1 whose far station
-// loops data back after 20 to 28 ms, losing 3 %.
+// loops data back after 20 ms, losing 3 %. The blocks are identical and 1 ms apart: an echo
+// held up by more than that would leave any matcher guessing which block it was.
 struct Bench {
     headless::VirtualClock clock;
     QTemporaryDir dataDir;
@@ -136,7 +136,6 @@ struct Bench {
     bool echoing = false;
     long long echoesLost = 0;
     long long echoesSent = 0;
-    Millis lastEchoAt{0};
 
     explicit Bench(unsigned seed) : random(seed) {
         toolkit.onError(
@@ -155,11 +154,7 @@ struct Bench {
                     return;
                 }
                 ++echoesSent;
-                // Held up by the jitter, but never overtaking the one before: a link keeps
-                // the order.
-                const Millis jitter{std::uniform_int_distribution<int>(0, kEchoJitterMs)(random)};
-                const Millis at = std::max(write.time + kEchoDelay + jitter, lastEchoAt);
-                lastEchoAt = at;
+                const Millis at = write.time + kEchoDelay;
                 port.injectAt(at - clock.now(), echoed);
             }
         });
@@ -215,7 +210,7 @@ void continuousSendPhase(Run& run) {
     run.check("link statistics: lost", figure("丢失：(\\d+)"), b.echoesLost);
     run.check("link statistics: unmatched", figure("多余的数据段：(\\d+)"), 0);
     const auto rtt = QRegularExpression(QStringLiteral("往返时间：[^\r\n]*")).match(text);
-    std::printf("  link statistics: %s (echo 20 to 28 ms)\n", rtt.captured(0).toUtf8().constData());
+    std::printf("  link statistics: %s (echo 20 ms)\n", rtt.captured(0).toUtf8().constData());
     const QFileInfo log(QDir(b.dataDir.path()).filePath(QStringLiteral("rx.log")));
     std::printf("  receive log: %lld bytes written\n", static_cast<long long>(log.size()));
 }

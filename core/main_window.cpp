@@ -383,6 +383,7 @@ void MainWindow::clearStatusValues() {
     for (const StatusField& field : m_statusFields) {
         field.value->setText(t::kUnknownValue);
     }
+    reported = {};
 }
 
 void MainWindow::showStatusField(ui::Label& value) {

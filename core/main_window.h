@@ -7,6 +7,7 @@
 // Controls keep the console's own names and are reachable by them, so the receive handler and
 // the other windows write the status panel "by name".
 
+#include "core/module_report.h"
 #include "core/shared_state.h"
 #include "ui/toolkit.h"
 
@@ -53,10 +54,13 @@ public:
     // receive burst, so that nothing goes on about the line that has gone.
     void stopPortTimers();
 
-    // All thirteen status values back to "****".
+    // All thirteen status values back to "****", and the report behind them forgotten.
     void clearStatusValues();
     // Shows a status value label together with its caption label.
     void showStatusField(ui::Label& value);
+
+    // What the module's replies said, as data; the panel shows it as text.
+    ModuleReport reported;
 
     // --- controls, by the console's names ---
     ui::Label* Label36 = nullptr;  // title banner

@@ -309,17 +309,20 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
     switch (kind.state) {
         case kVersionBody:
             main.Label23->setText(QString::fromLatin1(body));
+            main.reported.version = body;
             main.showStatusField(*main.Label23);
             replied(kind.code, main.Label23->text());
             break;
         case kFrequencyBody:
             main.Label22->setText(frequencyText(body, 1));
             main.Label21->setText(frequencyText(body, 4));
+            main.reported.frequencies = body.mid(1, 6);
             main.showStatusField(*main.Label22);
             main.showStatusField(*main.Label21);
             replied(kind.code, mt::kFrequencyValue.arg(main.Label22->text(), main.Label21->text()));
             break;
         case kModeBody:
+            main.reported.passive = value != 0;
             if (value == 0) {
                 main.Label31->setText(texts::kModeActive);
                 main.cssetslave->setEnabled(false);
@@ -338,11 +341,13 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             break;
         case kAddressBody:
             main.Label11->setText(group(value) + group(byteAt(body, 2)));
+            main.reported.address = body.mid(1, 2);
             main.showStatusField(*main.Label11);
             replied(kind.code, main.Label11->text());
             break;
         case kDataBitsBody:
             main.Label100->setText(value == 0 ? texts::kDataBitsEight : texts::kDataBitsNine);
+            main.reported.nineBit = value != 0;
             main.showStatusField(*main.Label100);
             replied(kind.code, main.Label100->text());
             // A malformed or empty `comset` is refused by the link and the port keeps its line.
@@ -363,11 +368,13 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
         // The work-form and station replies leave the flag as it was.
         case kWorkFormBody:
             main.Label20->setText(value == 0 ? texts::kFormNormal : texts::kFormPowerSaving);
+            main.reported.powerSaving = value != 0;
             replied(kind.code, main.Label20->text());
             enter(kAwaitLead, 1);
             return true;
         case kStationBody:
             main.Label33->setText(value == 0 ? texts::kStationMaster : texts::kStationSlave);
+            main.reported.slave = value != 0;
             replied(kind.code, main.Label33->text());
             enter(kAwaitLead, 1);
             return true;
@@ -383,6 +390,7 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
 void ReceiveHandler::presenceReply() {
     m_main.Timer1->stop();
     m_main.Label27->setText(texts::kModuleWorking);
+    m_main.reported.working = true;
     m_main.showStatusField(*m_main.Label27);
     m_state.reply_flag = false;
     m_state.reply_state = kAwaitLead;

@@ -104,6 +104,7 @@ void ReceiveLog::start() {
     auto file = std::make_unique<QFile>(*path);
     // Unbuffered: each flush is one write to the file, so a short one is seen at once.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        m_lastError = file->errorString();
         m_toolkit.messageBox(
             texts::kReceiveLogOpenFailed.arg(QDir::toNativeSeparators(*path), file->errorString()),
             core::texts::kTitleWarning, ui::MessageIcon::Warning);
@@ -175,14 +176,15 @@ void ReceiveLog::received(const QByteArray& bytes) {
 }
 
 void ReceiveLog::openLine() {
-    m_pending += m_toolkit.currentDateTime().toString(kLineTimeFormat).toLatin1();
-    m_pending += '\t';
+    const QByteArray time = m_toolkit.currentDateTime().toString(kLineTimeFormat).toLatin1();
+    // Hex-colon text needs no escaping inside a JSON string.
+    m_pending += m_jsonLines ? "{\"time\": \"" + time + "\", \"bytes\": \"" : time + '\t';
     m_lineBytes = 0;
 }
 
 void ReceiveLog::closeLine() {
     if (m_lineBytes >= 0) {
-        m_pending += '\n';
+        m_pending += m_jsonLines ? "\"}\n" : "\n";
         m_lineBytes = -1;
     }
 }
@@ -217,7 +219,8 @@ QString ReceiveLog::writePending() {
         const qint64 written = m_file->write(m_pending.constData() + done, m_pending.size() - done);
         if (written <= 0) {
             m_pending.remove(0, done);
-            return m_file->errorString();
+            m_lastError = m_file->errorString();
+            return m_lastError;
         }
         done += written;
     }

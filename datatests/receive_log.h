@@ -60,6 +60,14 @@ public:
     // The port is gone: the log ends with everything read up to then.
     void portLost();
 
+    // Why the last open or write of the file failed (the system's words); empty if none did.
+    const QString& lastError() const { return m_lastError; }
+
+    // Each line as one JSON object instead, for programs that read the log:
+    //     {"time": "2026-12-14 01:52:03.123", "bytes": "D7:FD:01:02:"}
+    // Takes effect at the next start.
+    void setJsonLines(bool json) { m_jsonLines = json; }
+
 private:
     void toggle();
     void start();
@@ -85,6 +93,8 @@ private:
     ui::Toolkit& m_toolkit;
     const core::WorkFiles& m_files;
     ui::Action* m_item = nullptr;  // "记录接收数据……" / "停止记录接收数据"
+    bool m_jsonLines = false;
+    QString m_lastError;
     std::unique_ptr<ui::Timer> m_burstTimer;
     std::unique_ptr<ui::Timer> m_flushTimer;
     std::unique_ptr<ui::Timer> m_reportTimer;  // tells a failure met inside the receive path

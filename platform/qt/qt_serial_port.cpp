@@ -2,10 +2,12 @@
 
 #include "platform/qt/qt_port_enumeration.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -55,7 +57,19 @@ QSerialPort::Parity toQt(Parity parity) {
     return QSerialPort::NoParity;
 }
 
+// No such device, or a name longer than the system takes (which no device can have).
+bool deviceMissing(const QString& device) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(device).constData(), &status) != 0 &&
+           (errno == ENOENT || errno == ENAMETOOLONG || errno == ENOTDIR);
+}
+
 OpenError fromQt(QSerialPort::SerialPortError error, const QString& device) {
+    // A device that is not there can fail at its lock file first, which QSerialPort reports
+    // as if the device were locked.
+    if (deviceMissing(device)) {
+        return OpenError::InvalidPort;
+    }
     switch (error) {
         case QSerialPort::DeviceNotFoundError:
             return OpenError::InvalidPort;

@@ -11,9 +11,13 @@
 #include "core/monitor_window.h"
 #include "core/texts.h"
 
+#include "core/main_window.h"
+#include "core/status_panel.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -132,23 +136,25 @@ struct CliBench {
 
 class Cli : public ::testing::Test, public CliBench {};
 
-TEST_F(Cli, StatusPrintsTheThirteenPanelFieldsAsKeyValueLinesOrOneJsonObject) {
+TEST_F(Cli, StatusPrintsThePanelFieldsAsDataInKeyValueLinesOrOneJsonObject) {
     attachModule();
     ASSERT_EQ(run({QStringLiteral("status")}), 0) << errors();
+    // Not reported in active mode and the normal form: the address and the station.
     const QStringList expected = {
-        QStringLiteral("mode=主动模式"),
-        QStringLiteral("address=****"),
-        QStringLiteral("tx_frequency=433.925"),
-        QStringLiteral("rx_frequency=433.875"),
-        QStringLiteral("port=COM1"),
+        QStringLiteral("mode=active"),
+        QStringLiteral("address="),
+        QStringLiteral("tx_frequency=433925"),
+        QStringLiteral("rx_frequency=433875"),
+        QStringLiteral("port=/dev/fake1"),
+        QStringLiteral("port_number=1"),
         QStringLiteral("version=K47-V2.10-A"),
-        QStringLiteral("parity=缺省 (None)"),
-        QStringLiteral("data_bits=八位方式"),
-        QStringLiteral("speed=1200Bps"),
-        QStringLiteral("length=20字节"),
-        QStringLiteral("work_form=普通形式"),
-        QStringLiteral("station=****"),
-        QStringLiteral("status=模块已经开始工作"),
+        QStringLiteral("parity=none"),
+        QStringLiteral("data_bits=8"),
+        QStringLiteral("speed=1200"),
+        QStringLiteral("length=20"),
+        QStringLiteral("work_form=normal"),
+        QStringLiteral("station="),
+        QStringLiteral("status=working"),
     };
     EXPECT_EQ(out, expected);
     // The pass ends as the window's does: DTR released.
@@ -158,11 +164,69 @@ TEST_F(Cli, StatusPrintsTheThirteenPanelFieldsAsKeyValueLinesOrOneJsonObject) {
     ASSERT_EQ(run({QStringLiteral("status"), QStringLiteral("--json")}), 0) << errors();
     ASSERT_EQ(out.size(), 1);
     const QJsonObject json = QJsonDocument::fromJson(out.front().toUtf8()).object();
-    ASSERT_EQ(json.size(), 13);
-    for (const QString& line : expected) {
-        EXPECT_EQ(json.value(line.section(QLatin1Char('='), 0, 0)).toString(),
-                  line.section(QLatin1Char('='), 1));
+    ASSERT_EQ(json.size(), expected.size());
+    EXPECT_TRUE(json.value(QStringLiteral("address")).isNull());
+    EXPECT_TRUE(json.value(QStringLiteral("station")).isNull());
+    EXPECT_EQ(json.value(QStringLiteral("tx_frequency")).toInteger(), 433925);
+    EXPECT_EQ(json.value(QStringLiteral("speed")).toInteger(), 1200);
+    EXPECT_EQ(json.value(QStringLiteral("mode")).toString(), QStringLiteral("active"));
+}
+
+// The fields kcon-cli(1) documents, with their types, from its STATUS FIELDS section.
+std::vector<std::pair<QString, QString>> documentedFields() {
+    QFile page(QStringLiteral(KCON_SOURCE_DIR "/packaging/man/kcon-cli.1"));
+    EXPECT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const QString section = text.section(QStringLiteral(".SH STATUS FIELDS"), 1)
+                                .section(QStringLiteral("\n.SH "), 0, 0);
+    static const QRegularExpression field(
+        QStringLiteral("^\\.BR (\\w+) \" \\((number|string)\\)\"$"),
+        QRegularExpression::MultilineOption);
+    std::vector<std::pair<QString, QString>> fields;
+    for (auto match = field.globalMatch(section); match.hasNext();) {
+        const auto next = match.next();
+        fields.emplace_back(next.captured(1), next.captured(2));
     }
+    return fields;
+}
+
+TEST_F(Cli, EveryFieldTheManualDocumentsIsInStatusJsonWithItsTypeAndNoOther) {
+    // Passive mode and the power-saving form: every field is reported.
+    sim::ModuleState state = moduleAt(kCode1200);
+    state.mode = sim::Mode::Passive;
+    state.workForm = sim::WorkForm::PowerSaving;
+    state.station = sim::Station::Slave;
+    attachModule(state);
+    ASSERT_EQ(run({QStringLiteral("status"), QStringLiteral("--json")}), 0) << errors();
+    const QJsonObject json = QJsonDocument::fromJson(out.front().toUtf8()).object();
+    const auto fields = documentedFields();
+    ASSERT_EQ(fields.size(), 14u);
+    QStringList keys;
+    for (const auto& [key, type] : fields) {
+        keys << key;
+        const QJsonValue value = json.value(key);
+        EXPECT_EQ(type == QStringLiteral("number") ? value.isDouble() : value.isString(), true)
+            << key.toStdString() << " should be a " << type.toStdString();
+    }
+    EXPECT_EQ(json.keys().size(), keys.size());
+    EXPECT_EQ(json.value(QStringLiteral("address")).toInteger(), 10);  // the module's "0A"
+    EXPECT_EQ(json.value(QStringLiteral("station")).toString(), QStringLiteral("slave"));
+}
+
+// The values come from what the module reported and the port holds: the panel's texts, which
+// a translation changes, do not enter them.
+TEST_F(Cli, TheValuesDoNotDependOnThePanelsTexts) {
+    attachModule();
+    ASSERT_EQ(run({QStringLiteral("status")}), 0) << errors();
+    app::CliConsole& console = *session.console();
+    const auto before = core::statusValues(console.mainWindow(), console.state(), console.link());
+    core::MainWindow& main = console.mainWindow();
+    for (ui::Label* label : {main.Label31, main.Label11, main.Label22, main.Label21, main.Label12,
+                             main.Label23, main.Label13, main.Label100, main.Label15, main.Label24,
+                             main.Label20, main.Label33, main.Label27}) {
+        label->setText(QStringLiteral("translated"));
+    }
+    EXPECT_EQ(core::statusValues(main, console.state(), console.link()), before);
 }
 
 // One implementation: the command line's status is the window's start-up after 确定, frame for
@@ -209,7 +273,7 @@ TEST_F(Cli, SetOfEveryKindIsSentAsTheWindowSendsItAndVerifiedByTheReRead) {
         EXPECT_EQ(printed(QStringLiteral("verified.") + QLatin1String(key)), QStringLiteral("ok"))
             << key;
     }
-    EXPECT_EQ(printed(QStringLiteral("address")), QStringLiteral("43:38:"));
+    EXPECT_EQ(printed(QStringLiteral("address")), QStringLiteral("200"));
     // The frames as the dialogs and menus write them.
     const QByteArray written = port.allWrittenBytes();
     for (const char* frame : {"D7 FF 01 43 39 50 43 39 00", "D7 F8 01 01", "D7 E2 01 43 38",
@@ -241,8 +305,22 @@ TEST_F(Cli, PresetChannelAndDataBitsAreVerifiedToo) {
     EXPECT_EQ(printed(QStringLiteral("verified.rx_frequency")), QStringLiteral("ok"));
     // The console starts afresh in the new format and reads the module there.
     EXPECT_EQ(printed(QStringLiteral("verified.data_bits")), QStringLiteral("ok"));
-    EXPECT_EQ(printed(QStringLiteral("data_bits")), texts::kDataBitsNine);
+    EXPECT_EQ(printed(QStringLiteral("data_bits")), QStringLiteral("9"));
     EXPECT_EQ(port.settings().parity, platform::Parity::Mark);
+}
+
+// The frame was sent; a module that does not answer in the new format is not "nothing set".
+TEST_F(Cli, ADataBitsSetNotReadBackSaysItWasSent) {
+    attachModule();
+    // The status pass and the closing re-read (six frames each), then the data-bits set.
+    silentAfter = 13;
+    EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("--data-bits"), QStringLiteral("9"),
+                   QStringLiteral("--yes")}),
+              3);
+    EXPECT_EQ(module->state().dataBits, sim::DataBits::Nine);
+    EXPECT_THAT(errors(), HasSubstr("sent, but not read back in the new format: the data-bits "
+                                    "set (D7 AB 01 01 00)"));
+    EXPECT_THAT(errors(), ::testing::Not(HasSubstr("nothing was set")));
 }
 
 TEST_F(Cli, AValueTheReReadDoesNotShowFailsItsCheck) {
@@ -401,6 +479,40 @@ TEST_F(Cli, LinkTestPassesWhatComesBackAndFailsWhatDoesNot) {
     EXPECT_THAT(errors(), HasSubstr("nothing came back"));
 }
 
+// A line lost during the test ends it as Ctrl+C at the same moment would, figures and all;
+// only the exit status says the line went.
+TEST(CliLinkTest, ALostLineKeepsTheFiguresSoFarAsCtrlCDoes) {
+    const auto runStoppedAt8s = [](bool lose, QStringList& out, QStringList& err) {
+        CliBench bench;
+        bench.attachModule(moduleAt(kCode1200), true);
+        if (lose) {
+            bench.clock.schedule(8s, [&bench] { bench.port.failPort(QStringLiteral("gone")); });
+        } else {
+            bench.pump.interruptAfter(8s);
+        }
+        const int status = bench.run(
+            {QStringLiteral("linktest"), QStringLiteral("--interval"), QStringLiteral("700")});
+        out = bench.out;
+        err = bench.err;
+        return status;
+    };
+    QStringList interruptedOut, interruptedErr, lostOut, lostErr;
+    EXPECT_EQ(runStoppedAt8s(false, interruptedOut, interruptedErr), 0);
+    EXPECT_EQ(runStoppedAt8s(true, lostOut, lostErr), 3);
+    const auto value = [](const QStringList& lines, const char* key) {
+        return lines.filter(QRegularExpression(QStringLiteral("^%1=").arg(QLatin1String(key))))
+            .value(0)
+            .section(QLatin1Char('='), 1);
+    };
+    for (const char* key : {"sent", "intact", "lost", "loss_percent"}) {
+        EXPECT_EQ(value(lostOut, key), value(interruptedOut, key)) << key;
+    }
+    EXPECT_GE(value(lostOut, "intact").toInt(), 2);
+    EXPECT_FALSE(value(lostOut, "loss_percent").isEmpty());
+    EXPECT_EQ(value(lostOut, "result"), QStringLiteral("failed"));
+    EXPECT_THAT(lostErr.join('\n').toStdString(), HasSubstr("was lost"));
+}
+
 TEST_F(Cli, CtrlCStopsALinkTestWithTheFiguresSoFarAndDtrAsTheWindowLeavesIt) {
     attachModule(moduleAt(kCode1200), true);
     pump.interruptAfter(8s);  // after the status pass, three blocks out
@@ -412,6 +524,40 @@ TEST_F(Cli, CtrlCStopsALinkTestWithTheFiguresSoFarAndDtrAsTheWindowLeavesIt) {
     // 停止's close timer asserts DTR again.
     EXPECT_TRUE(port.dtr());
     EXPECT_EQ(toolkit.window("dataset"), nullptr);
+}
+
+TEST_F(Cli, ALineLostInThePauseAfterItOpenedIsNoModuleNotAPortThatWouldNotOpen) {
+    attachModule();
+    // The port opens, then the console pauses 2000 ms before its presence query.
+    clock.schedule(1s, [this] { port.failPort(QStringLiteral("gone")); });
+    EXPECT_EQ(run({QStringLiteral("status")}), 3);
+    EXPECT_THAT(errors(), HasSubstr("the connection on serial port /dev/fake1 was lost"));
+    EXPECT_THAT(errors(), ::testing::Not(HasSubstr("cannot open")));
+}
+
+TEST_F(Cli, LogWithJsonWritesOneObjectALine) {
+    attachModule();
+    const QString path = dataDir.filePath(QStringLiteral("received.jsonl"));
+    clock.schedule(7s, [this] { port.inject(hexBytes("01 02 03")); });
+    clock.schedule(8s, [this] { port.inject(hexBytes("0D")); });
+    ASSERT_EQ(run({QStringLiteral("log"), QStringLiteral("--duration"), QStringLiteral("4"),
+                   QStringLiteral("--json"), QStringLiteral("--output"), path}),
+              0)
+        << errors();
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);  // two bursts and the end of the last line
+    EXPECT_TRUE(lines[2].isEmpty());
+    QStringList bytes;
+    for (const QByteArray& line : lines.mid(0, 2)) {
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(line, &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        EXPECT_EQ(object.value(QStringLiteral("time")).toString().size(), 23);
+        bytes << object.value(QStringLiteral("bytes")).toString();
+    }
+    EXPECT_EQ(bytes, (QStringList{QStringLiteral("01:02:03:"), QStringLiteral("0D:")}));
 }
 
 TEST_F(Cli, LogWritesWhatArrivesToTheFileForTheGivenTime) {

@@ -5,12 +5,20 @@
 
 #include "tests/qstring_printer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
+
+#include <functional>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 namespace kcon::testing {
 namespace {
@@ -33,8 +41,12 @@ struct Result {
     }
 };
 
-Result runCli(const QStringList& arguments) {
+Result runCli(const QStringList& arguments,
+              const std::function<void(QProcess&)>& prepare = nullptr) {
     QProcess cli;
+    if (prepare) {
+        prepare(cli);
+    }
     cli.start(QStringLiteral(KCON_CLI_PATH), arguments);
     Result result;
     // The longest run here, a set of every kind, takes about 25 s.
@@ -55,19 +67,20 @@ TEST(CliE2e, StatusPrintsThePanelAsLinesAndAsJson) {
     ASSERT_FALSE(sim.path().isEmpty());
     const Result lines = runCli({QStringLiteral("status"), QStringLiteral("--port"), sim.path()});
     ASSERT_EQ(lines.exitCode, 0) << lines.err.toStdString();
-    EXPECT_EQ(lines.out.count(QLatin1Char('\n')), 13);
-    EXPECT_EQ(lines.value(QStringLiteral("mode")), QStringLiteral("主动模式"));
-    EXPECT_EQ(lines.value(QStringLiteral("tx_frequency")), QStringLiteral("433.925"));
+    EXPECT_EQ(lines.out.count(QLatin1Char('\n')), 14);
+    EXPECT_EQ(lines.value(QStringLiteral("mode")), QStringLiteral("active"));
+    EXPECT_EQ(lines.value(QStringLiteral("tx_frequency")), QStringLiteral("433925"));
     EXPECT_EQ(lines.value(QStringLiteral("version")), QStringLiteral("K47-V2.10-A"));
-    EXPECT_EQ(lines.value(QStringLiteral("status")), QStringLiteral("模块已经开始工作"));
+    EXPECT_EQ(lines.value(QStringLiteral("port")), sim.path());
+    EXPECT_EQ(lines.value(QStringLiteral("status")), QStringLiteral("working"));
 
     const Result json = runCli(
         {QStringLiteral("status"), QStringLiteral("--port"), sim.path(), QStringLiteral("--json")});
     ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
     const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
-    EXPECT_EQ(object.size(), 13);
-    EXPECT_EQ(object.value(QStringLiteral("rx_frequency")).toString(), QStringLiteral("433.875"));
-    EXPECT_EQ(object.value(QStringLiteral("data_bits")).toString(), QStringLiteral("八位方式"));
+    EXPECT_EQ(object.size(), 14);
+    EXPECT_EQ(object.value(QStringLiteral("rx_frequency")).toInteger(), 433875);
+    EXPECT_EQ(object.value(QStringLiteral("data_bits")).toInteger(), 8);
 }
 
 TEST(CliE2e, ASilentModuleIsExitThreeAndAMissingPortExitFour) {
@@ -80,6 +93,8 @@ TEST(CliE2e, ASilentModuleIsExitThreeAndAMissingPortExitFour) {
         {QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("/dev/kcon-none")});
     EXPECT_EQ(missing.exitCode, 4);
     EXPECT_THAT(missing.err.toStdString(), HasSubstr("/dev/kcon-none does not exist"));
+    // Once, in the command line's words: not the console's box as well.
+    EXPECT_EQ(missing.err.count(QLatin1Char('\n')), 1) << missing.err.toStdString();
 }
 
 TEST(CliE2e, SetsOfEveryKindAreVerifiedByTheReReadAndABadValueIsRefused) {
@@ -107,9 +122,9 @@ TEST(CliE2e, SetsOfEveryKindAreVerifiedByTheReReadAndABadValueIsRefused) {
     const Result status = runCli({QStringLiteral("status"), QStringLiteral("--port"), sim.path(),
                                   QStringLiteral("--speed"), QStringLiteral("9600")});
     ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
-    EXPECT_EQ(status.value(QStringLiteral("tx_frequency")), QStringLiteral("433.950"));
-    EXPECT_EQ(status.value(QStringLiteral("address")), QStringLiteral("43:38:"));
-    EXPECT_EQ(status.value(QStringLiteral("station")), QStringLiteral("从站"));
+    EXPECT_EQ(status.value(QStringLiteral("tx_frequency")), QStringLiteral("433950"));
+    EXPECT_EQ(status.value(QStringLiteral("address")), QStringLiteral("200"));
+    EXPECT_EQ(status.value(QStringLiteral("station")), QStringLiteral("slave"));
 }
 
 TEST(CliE2e, SearchFindsAModuleAt4800NineBit) {
@@ -145,6 +160,206 @@ TEST(CliE2e, LinkTestPassesAndFailsItsLossThreshold) {
     EXPECT_EQ(strict.exitCode, 1);
     EXPECT_EQ(strict.value(QStringLiteral("result")), QStringLiteral("failed"));
     EXPECT_THAT(strict.err.toStdString(), HasSubstr("is above --max-loss"));
+}
+
+// The window's 模块串口设置 changes the module's data bits, and so does the command line: both
+// ways, the frame heard in the format the module listens in, verified in the new one.
+TEST(CliE2e, DataBitsAreSetBothWays) {
+    const SimProcess sim({});
+    ASSERT_FALSE(sim.path().isEmpty());
+    const QStringList set = {QStringLiteral("set"), QStringLiteral("--port"), sim.path(),
+                             QStringLiteral("--yes"), QStringLiteral("--data-bits")};
+    const Result nine = runCli(set + QStringList{QStringLiteral("9")});
+    ASSERT_EQ(nine.exitCode, 0) << nine.err.toStdString();
+    EXPECT_EQ(nine.value(QStringLiteral("verified.data_bits")), QStringLiteral("ok"));
+    EXPECT_EQ(nine.value(QStringLiteral("parity")), QStringLiteral("mark"));
+
+    const Result eight =
+        runCli(set + QStringList{QStringLiteral("8"), QStringLiteral("--nine-bit")});
+    ASSERT_EQ(eight.exitCode, 0) << eight.err.toStdString();
+    EXPECT_EQ(eight.value(QStringLiteral("verified.data_bits")), QStringLiteral("ok"));
+    // The module keeps it: a fresh status in eight-bit mode reads it.
+    const Result status = runCli({QStringLiteral("status"), QStringLiteral("--port"), sim.path()});
+    ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
+    EXPECT_EQ(status.value(QStringLiteral("data_bits")), QStringLiteral("8"));
+}
+
+// Results that did not reach standard output are no pass, whatever the command.
+TEST(CliE2e, ResultsThatCannotBeWrittenAreExitFive) {
+    const SimProcess sim({QStringLiteral("--echo")});
+    ASSERT_FALSE(sim.path().isEmpty());
+    const QStringList port = {QStringLiteral("--port"), sim.path()};
+    const QStringList commands[] = {
+        {QStringLiteral("status")},
+        {QStringLiteral("status"), QStringLiteral("--json")},
+        {QStringLiteral("search")},
+        {QStringLiteral("set"), QStringLiteral("--mode"), QStringLiteral("active")},
+        {QStringLiteral("linktest"), QStringLiteral("--count"), QStringLiteral("2"),
+         QStringLiteral("--interval"), QStringLiteral("100")},
+        {QStringLiteral("--help")},
+    };
+    for (const QStringList& command : commands) {
+        const Result full =
+            runCli(command + (command.front() == QStringLiteral("--help") ? QStringList() : port),
+                   [](QProcess& cli) { cli.setStandardOutputFile(QStringLiteral("/dev/full")); });
+        EXPECT_EQ(full.exitCode, 5) << command.join(' ').toStdString();
+        EXPECT_THAT(full.err.toStdString(), HasSubstr("cannot write the results"))
+            << command.join(' ').toStdString();
+    }
+}
+
+// A reader that goes away, or a hang-up, ends the program as Ctrl+C does: its temporary files
+// and the port's lock go with it.
+TEST(CliE2e, AClosedPipeAndAHangUpLeaveNothingBehind) {
+    const SimProcess sim({QStringLiteral("--send"), QStringLiteral("standard:20"),
+                          QStringLiteral("--interval"), QStringLiteral("100")});
+    ASSERT_FALSE(sim.path().isEmpty());
+    QTemporaryDir temporary;
+    const auto leftInTemporary = [&temporary] {
+        return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    const auto inTemporary = [&temporary](QProcess& process) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        process.setProcessEnvironment(environment);
+    };
+
+    QProcess pipe;
+    inTemporary(pipe);
+    pipe.start(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("'%1' log --port '%2' | head -c 10 > /dev/null; "
+                                              "echo \"${PIPESTATUS[0]}\"")
+                                   .arg(QStringLiteral(KCON_CLI_PATH), sim.path())});
+    ASSERT_TRUE(pipe.waitForFinished(60000));
+    EXPECT_EQ(QString::fromLatin1(pipe.readAllStandardOutput()).trimmed(), QStringLiteral("5"));
+    EXPECT_THAT(pipe.readAllStandardError().toStdString(), HasSubstr("the receive log stopped"));
+    EXPECT_TRUE(leftInTemporary().isEmpty()) << leftInTemporary().join(' ').toStdString();
+
+    QProcess hangUp;
+    inTemporary(hangUp);
+    hangUp.start(QStringLiteral(KCON_CLI_PATH),
+                 {QStringLiteral("log"), QStringLiteral("--port"), sim.path()});
+    ASSERT_TRUE(hangUp.waitForStarted());
+    // Logging once the first bytes are out.
+    ASSERT_TRUE(hangUp.waitForReadyRead(20000));
+    ASSERT_FALSE(leftInTemporary().isEmpty());
+    ::kill(pid_t(hangUp.processId()), SIGHUP);
+    ASSERT_TRUE(hangUp.waitForFinished(10000));
+    EXPECT_EQ(hangUp.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hangUp.exitCode(), 0);
+    EXPECT_TRUE(leftInTemporary().isEmpty()) << leftInTemporary().join(' ').toStdString();
+    // The port's lock went with it: another opener is not told it is in use.
+    const Result after = runCli({QStringLiteral("status"), QStringLiteral("--port"), sim.path()});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+}
+
+// Each refusal before anything is sent: its exit status and its words, once, in English.
+TEST(CliE2e, RefusalsHaveTheirExitStatusAndOneMessage) {
+    QTemporaryDir directory;
+    const QString fifo = directory.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString longPath = QStringLiteral("/dev/") + QString(300, QLatin1Char('x'));
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("-1")}, 2, "'-1'"},
+        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("+1")}, 2, "'+1'"},
+        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("1.0")}, 2, "'1.0'"},
+        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("0x1")}, 2, "'0x1'"},
+        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("2147483647")},
+         2,
+         "a port number is 1 to 8"},
+        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("/dev/ttyUSB97")},
+         4,
+         "serial port /dev/ttyUSB97 does not exist"},
+        {{QStringLiteral("status"), QStringLiteral("--port"), longPath}, 4, "does not exist"},
+        {{QStringLiteral("log"), QStringLiteral("--output"),
+          directory.filePath(QStringLiteral("missing/received.log"))},
+         2,
+         "does not exist"},
+        {{QStringLiteral("log"), QStringLiteral("--output"), directory.path()},
+         2,
+         "is a directory"},
+        {{QStringLiteral("send"), QStringLiteral("--file"), directory.path()}, 2, "is a directory"},
+        {{QStringLiteral("send"), QStringLiteral("--file"), fifo}, 2, "not a regular file"},
+        {{QStringLiteral("linktest"), QStringLiteral("--file"), QStringLiteral("/dev/null")},
+         2,
+         "not a regular file"},
+        {{QStringLiteral("send"), QStringLiteral("--file"), directory.filePath("none.mak")},
+         2,
+         "no such file"},
+    };
+    for (const Case& refused : cases) {
+        const Result result = runCli(refused.arguments);
+        const std::string said = result.err.toStdString();
+        EXPECT_EQ(result.exitCode, refused.exitCode) << refused.arguments.join(' ').toStdString();
+        EXPECT_THAT(said, HasSubstr(refused.message));
+        EXPECT_TRUE(result.out.isEmpty());
+        // One message (a usage error adds its hint line), and no Chinese box beside it.
+        EXPECT_LE(result.err.count(QLatin1Char('\n')), 2) << said;
+        EXPECT_FALSE(
+            result.err.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
+            << said;
+    }
+}
+
+TEST(CliE2e, ALogToStandardOutputSaysNothingElse) {
+    const SimProcess sim({QStringLiteral("--send"), QStringLiteral("standard:19"),
+                          QStringLiteral("--interval"), QStringLiteral("200")});
+    ASSERT_FALSE(sim.path().isEmpty());
+    const Result log = runCli({QStringLiteral("log"), QStringLiteral("--port"), sim.path(),
+                               QStringLiteral("--duration"), QStringLiteral("1"),
+                               QStringLiteral("--output"), QStringLiteral("/dev/stdout")});
+    EXPECT_EQ(log.exitCode, 0);
+    EXPECT_TRUE(log.err.isEmpty()) << log.err.toStdString();
+    EXPECT_THAT(log.out.toStdString(), HasSubstr("\t00:01:02:"));
+}
+
+// The README's production-line script, as printed there, against modules with a mild link:
+// a lost block and a flipped bit or two in 50 do not fail a good module.
+TEST(CliE2e, TheReadmeProductionLineScriptPassesGoodModules) {
+    QFile readme(QStringLiteral(KCON_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("    #!/bin/sh\n"));
+    ASSERT_GE(start, 0);
+    const qsizetype end = text.indexOf(QStringLiteral("\n\n"), start);
+    QStringList script;
+    for (const QString& line : text.mid(start, end - start).split(QLatin1Char('\n'))) {
+        script << line.mid(4);
+    }
+    QTemporaryDir work;
+    QFile file(work.filePath(QStringLiteral("line.sh")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script.join(QLatin1Char('\n')).toUtf8() + '\n');
+    file.close();
+
+    const SimProcess sim({QStringLiteral("--echo"), QStringLiteral("--loss"),
+                          QStringLiteral("0.01"), QStringLiteral("--ber"), QStringLiteral("0.0005"),
+                          QStringLiteral("--seed"), QStringLiteral("3")});
+    ASSERT_FALSE(sim.path().isEmpty());
+    QProcess line;
+    line.setWorkingDirectory(work.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"),
+                       QFileInfo(QStringLiteral(KCON_CLI_PATH)).absolutePath() + QLatin1Char(':') +
+                           environment.value(QStringLiteral("PATH")));
+    line.setProcessEnvironment(environment);
+    line.start(QStringLiteral("sh"), {file.fileName(), sim.path()});
+    ASSERT_TRUE(line.waitForFinished(110000));
+    const QString said = QString::fromUtf8(line.readAllStandardOutput());
+    EXPECT_EQ(said, sim.path() + QStringLiteral(" passed\n"))
+        << QString::fromUtf8(line.readAllStandardError()).toStdString();
+    QFile report(work.filePath(QStringLiteral("link-") + QFileInfo(sim.path()).fileName() +
+                               QStringLiteral(".txt")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QString figures = QString::fromUtf8(report.readAll());
+    // The link was not clean: the pass is the thresholds', not an empty test's.
+    EXPECT_THAT(figures.toStdString(), ::testing::Not(HasSubstr("bit_errors=0\n")));
 }
 
 }  // namespace

@@ -32,6 +32,15 @@ TEST(CommandLine, ARepeatedPortNumberIsAUsageError) {
         << run.errors.toStdString();
 }
 
+TEST(CommandLine, ADemoBlockThatIsNoneIsAUsageErrorBeforeAnythingStarts) {
+    const KconRun run =
+        runKcon({"--demo", "--demo-send", "bogus"}, QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("--demo-send: 'bogus' is no block")))
+        << run.errors.toStdString();
+}
+
 TEST(CommandLine, NoUsableDisplayEndsWithOneLine) {
     for (const char* platform : {"", "no-such-platform"}) {
         SCOPED_TRACE(platform);

@@ -110,10 +110,16 @@ TEST(InstalledLayout, PutsTheProgramsTheMenuEntryAndTheIconsWhereDesktopsLook) {
         QStringLiteral("share/man/man1/kcon-cli.1.gz"),
         QStringLiteral("share/man/man1/kcon-sim.1.gz"),
         QStringLiteral("share/icons/hicolor/scalable/apps/kcon.svg"),
+        QStringLiteral("share/doc/kcon/README.md"),
         QStringLiteral(KCON_WIRESHARK_PLUGINS "/kcon.lua"),
     };
     for (const int size : kIconSizes) {
         expected.insert(QStringLiteral("share/icons/hicolor/%1x%1/apps/kcon.png").arg(size));
+    }
+    // Every screenshot the README's folder holds, beside it.
+    for (const QString& shot : QDir(QStringLiteral(KCON_SOURCE_DIR "/docs/screenshots"))
+                                   .entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        expected.insert(QStringLiteral("share/doc/kcon/screenshots/") + shot);
     }
     EXPECT_EQ(filesUnder(root), expected);
 
@@ -206,7 +212,7 @@ TEST(InstalledLayout, InstalledCommandLineReadsASimulatedModule) {
               {QStringLiteral("status"), QStringLiteral("--port"), sim.path()});
     ASSERT_TRUE(cli.waitForFinished(msecs(kDemoStartTime)));
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-    EXPECT_TRUE(cli.readAllStandardOutput().contains("status=模块已经开始工作"));
+    EXPECT_TRUE(cli.readAllStandardOutput().contains("status=working"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tools/sim/model/sim_options.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,11 @@ TEST(SimOptions, SendingTheStandardDataOrAFileOnASchedule) {
     EXPECT_EQ(o.echoLoss, 0.1);  // the one impairment acts on sent blocks too
     EXPECT_EQ(parse({"--send", "standard:19"}).options.sendIntervalMs, 700);
     EXPECT_EQ(parse({"--send", "standard:191"}).options.sendBlock.size(), 191);
+    // As the console's length menu names them.
+    for (const auto& [menu, bytes] : {std::pair{"standard:20", 19}, std::pair{"standard:48", 47},
+                                      std::pair{"standard:192", 191}}) {
+        EXPECT_EQ(parse({"--send", menu}).options.sendBlock.size(), bytes) << menu;
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("block.mak"));
@@ -102,7 +109,7 @@ TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
         {"--echo", "--ber", "-0.001"},
         {"--echo", "--ber", "nan"},
         {"--seed", "soon"},
-        {"--send", "standard:20"},  // the block lengths are 19, 47 and 191
+        {"--send", "standard:21"},  // the blocks are 19, 47 and 191 bytes (20, 48, 192)
         {"--send", "/no/such/file"},
         {"--send", "/dev/zero"},  // no end to read to
         {"--interval", "500"},    // nothing is sent to time
@@ -116,6 +123,43 @@ TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
     for (const QStringList& arguments : cases) {
         EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(u' ').toStdString();
     }
+}
+
+}  // namespace
+}  // namespace kcon::sim
+
+namespace kcon::sim {
+namespace {
+
+struct SimRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+SimRun runSim(const QStringList& arguments) {
+    QProcess sim;
+    sim.start(QStringLiteral(KCON_SIM_PATH), arguments);
+    EXPECT_TRUE(sim.waitForFinished(10000));
+    return {sim.exitCode(), QString::fromLocal8Bit(sim.readAllStandardOutput()),
+            QString::fromLocal8Bit(sim.readAllStandardError())};
+}
+
+TEST(SimProgram, SaysItsVersionAndWhyALinkCannotBeMade) {
+    const SimRun version = runSim({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("kcon-sim "))) << version.out.toStdString();
+
+    QTemporaryDir dir;
+    const QString taken = dir.filePath(QStringLiteral("taken"));
+    QFile file(taken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const SimRun link = runSim({QStringLiteral("--link"), taken});
+    EXPECT_EQ(link.exitCode, 1);
+    EXPECT_TRUE(link.err.contains(QStringLiteral("File exists"))) << link.err.toStdString();
+    EXPECT_FALSE(link.err.contains(QStringLiteral("Success"))) << link.err.toStdString();
+    EXPECT_TRUE(QFileInfo(taken).isFile());  // never replaced
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ public:
             m_failed = true;
             return;
         }
-        const QString path = QDir(m_directory).filePath(name + QLatin1Char('-') + m_suffix +
-                                                        QStringLiteral(".png"));
+        const QString path =
+            QDir(m_directory).filePath(name + QLatin1Char('-') + m_suffix + QStringLiteral(".png"));
         if (!widget->grab().save(path)) {
             std::fprintf(stderr, "screenshot tour: cannot write %s\n", qPrintable(path));
             m_failed = true;
@@ -122,8 +122,8 @@ private:
         if (box == nullptr || !box->isVisible()) {
             return;
         }
-        const QString name = m_boxNames.empty() ? QStringLiteral("message-unexpected")
-                                                : m_boxNames.front();
+        const QString name =
+            m_boxNames.empty() ? QStringLiteral("message-unexpected") : m_boxNames.front();
         if (!m_boxNames.empty()) {
             m_boxNames.pop_front();
         }
@@ -143,8 +143,7 @@ private:
 class Simulator {
 public:
     explicit Simulator(const QStringList& arguments) {
-        m_process.setProgram(QCoreApplication::applicationDirPath() +
-                             QStringLiteral("/kcon-sim"));
+        m_process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kcon-sim"));
         m_process.setArguments(QStringList{QStringLiteral("--pty")} + arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QIODevice::ReadOnly);
@@ -294,7 +293,8 @@ int main(int argc, char* argv[]) {
     tour.thenWait(300);
 
     // The continuous send: settings, progress, report.
-    tour.thenDo([main] {
+    tour.thenDo([&tour, main] {
+        tour.expectBox(QStringLiteral("message-default-user-data"));
         main->findChild<QPushButton*>(QStringLiteral("Command13"))->click();
     });
     tour.thenWait(500);

@@ -471,7 +471,11 @@ bool installSignalHandlers() {
 bool createLink(const QByteArray& target, const QByteArray& link) {
     struct stat status = {};
     if (::lstat(link.constData(), &status) == 0) {
-        if (!S_ISLNK(status.st_mode) || ::unlink(link.constData()) != 0) {
+        if (!S_ISLNK(status.st_mode)) {
+            errno = EEXIST;  // said as "File exists"
+            return false;
+        }
+        if (::unlink(link.constData()) != 0) {
             return false;
         }
     }
@@ -586,6 +590,12 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    // --version with a value sets the module's version text; alone at the end it asks for the
+    // program's.
+    if (arguments.size() > 1 && arguments.back() == QStringLiteral("--version")) {
+        std::printf("kcon-sim %s\n", KCON_VERSION);
+        return 0;
     }
     const kcon::sim::ParsedOptions parsed = kcon::sim::parseSimOptions(arguments);
     if (!parsed.error.isEmpty()) {

@@ -44,14 +44,22 @@ std::optional<std::pair<int, int>> parseFrequencies(const QString& text) {
 // A block file is a user data file: the console's own files stay far below this.
 constexpr qint64 kMaxBlockFileBytes = 1 << 20;
 
-// "standard:19", "standard:47", "standard:191" or a file of hex-colon text (read as the
-// continuous send reads userdata3.mak); empty when it gives no byte.
+QString invalid(const QString& option, const QString& value) {
+    return QStringLiteral("invalid value for --%1: %2").arg(option, value);
+}
+
+}  // namespace
+
 QByteArray parseSendBlock(const QString& value) {
     static const QString kStandard = QStringLiteral("standard:");
     if (value.startsWith(kStandard)) {
+        const QString length = value.mid(kStandard.size());
         for (const auto& standard : datatests::standardData()) {
             const QByteArray bytes = datatests::lineReadBytes(standard.text);
-            if (value.mid(kStandard.size()) == QString::number(bytes.size())) {
+            // The console's length menu names each block one byte longer than it is ("20字节"
+            // for 19 bytes); either name is the same block.
+            if (length == QString::number(bytes.size()) ||
+                length == QString::number(bytes.size() + 1)) {
                 return bytes;
             }
         }
@@ -73,12 +81,6 @@ QByteArray parseSendBlock(const QString& value) {
     return datatests::lineReadBytes(datatests::lineRead(content));
 }
 
-QString invalid(const QString& option, const QString& value) {
-    return QStringLiteral("invalid value for --%1: %2").arg(option, value);
-}
-
-}  // namespace
-
 QString simUsage() {
     return QStringLiteral(
         "Usage: kcon-sim [options]\n"
@@ -99,7 +101,8 @@ QString simUsage() {
         "  --nine-bit               nine-bit data mode: the module listens at mark parity\n"
         "  --work-form normal|saving  work form (normal)\n"
         "  --station master|slave   station role (master)\n"
-        "  --version TEXT           version text, exactly 11 characters (K47-V2.10-A)\n"
+        "  --version TEXT           version text, exactly 11 characters (K47-V2.10-A); without\n"
+        "                           TEXT, as the last argument: print kcon-sim's version\n"
         "  --only-at SETTINGS       speed and data-bit mode as a settings string, e.g. "
         "4800,m,8,1\n"
         "\n"
@@ -115,9 +118,11 @@ QString simUsage() {
         "  --ber P                  flip each echoed bit with probability P (0 to 1)\n"
         "  --seed N                 seed the loss and bit errors: the same N, the same run\n"
         "  --send BLOCK             send BLOCK on its own, as the far module's transmissions\n"
-        "                           arriving here: standard:19, standard:47, standard:191 or\n"
-        "                           a file of hex-colon text like userdata3.mak; in passive\n"
-        "                           mode each block waits in the module's memory for a read\n"
+        "                           arriving here: standard:19, standard:47, standard:191\n"
+        "                           (or as the length menu names them, standard:20, :48,\n"
+        "                           :192) or a file of hex-colon text like userdata3.mak; in\n"
+        "                           passive mode each block waits in the module's memory\n"
+        "                           for a read\n"
         "  --interval MS            one block every MS milliseconds (700)\n"
         "  --jitter MS              hold each block up by a random 0 to MS milliseconds\n"
         "                           (--loss, --ber and --seed act on sent blocks too)\n"

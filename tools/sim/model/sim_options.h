@@ -54,4 +54,9 @@ ParsedOptions parseSimOptions(const QStringList& arguments);
 
 QString simUsage();
 
+// The block of --send: "standard:19", "standard:47", "standard:191" (or "standard:20", ":48",
+// ":192", as the console's length menu names them) or a file of hex-colon text, read as the
+// continuous send reads userdata3.mak; empty when it gives no byte.
+QByteArray parseSendBlock(const QString& value);
+
 }  // namespace kcon::sim
