@@ -71,7 +71,6 @@ private:
     int linkTest();
     int log();
     int monitor();
-    int runCommand();
 
     // --trace, --pcapng and `monitor`: the link monitor on every console's link. False (said
     // why) when the capture file cannot be written.
