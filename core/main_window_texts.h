@@ -119,8 +119,8 @@ inline constexpr Text kContactDataDirectory{"MainWindow",
                                             QT_TRANSLATE_NOOP("MainWindow", "数据目录：%1")};
 inline constexpr Text kContactVersion{"MainWindow",
                                       QT_TRANSLATE_NOOP("MainWindow", "kcon 版本 %1")};
-inline constexpr Text kContactHelp{"MainWindow",
-                                   QT_TRANSLATE_NOOP("MainWindow", "帮助：README，kcon --help")};
+inline constexpr Text kContactHelp{
+    "MainWindow", QT_TRANSLATE_NOOP("MainWindow", "帮助：man kcon，/usr/share/doc/kcon")};
 
 // Clock field.
 inline constexpr Text kClockTip{"MainWindow", QT_TRANSLATE_NOOP("MainWindow", "时间")};
@@ -175,7 +175,8 @@ inline constexpr Text kParityMark{"MainWindow", QT_TRANSLATE_NOOP("MainWindow", 
 inline constexpr Text kHelpMenu{"MainWindow", QT_TRANSLATE_NOOP("MainWindow", "帮助&H")};
 inline constexpr Text kVersionItem{"MainWindow", QT_TRANSLATE_NOOP("MainWindow", "版本")};
 // The language menu reads the same in every language, so that anyone finds it.
-inline constexpr Text kLanguageMenu{"MainWindow", QT_TRANSLATE_NOOP("MainWindow", "Language / 语言")};
+inline constexpr Text kLanguageMenu{"MainWindow",
+                                    QT_TRANSLATE_NOOP("MainWindow", "Language / 语言")};
 inline constexpr Text kLanguageChinese{"MainWindow", QT_TRANSLATE_NOOP("MainWindow", "中文")};
 inline constexpr Text kLanguageEnglish{"MainWindow", QT_TRANSLATE_NOOP("MainWindow", "English")};
 // After a choice, in both languages: it takes effect at the next start.

@@ -11,7 +11,6 @@ constexpr std::uint32_t kInterfaceBlock = 0x00000001;
 constexpr std::uint32_t kEnhancedPacketBlock = 0x00000006;
 constexpr std::uint32_t kByteOrderMagic = 0x1A2B3C4D;
 constexpr std::uint16_t kEndOfOptions = 0;
-constexpr std::uint16_t kComment = 1;
 constexpr std::uint16_t kShbUserApplication = 4;
 constexpr std::uint16_t kIfName = 2;
 constexpr std::uint16_t kEpbFlags = 2;

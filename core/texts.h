@@ -83,10 +83,9 @@ inline constexpr Text kPortNotFoundMark{"kcon", QT_TRANSLATE_NOOP("kcon", "（�
 inline constexpr Text kPortDeniedMark{"kcon", QT_TRANSLATE_NOOP("kcon", "（无权限打开）")};
 // Under the port list when the machine lists no serial device at all.
 inline constexpr Text kNoPortsFound{
-    "kcon",
-    QT_TRANSLATE_NOOP(
-        "kcon",
-        "没有找到串口设备。请接上 USB 串口适配器；详见 README 的 “USB serial adapters” 一节。")};
+    "kcon", QT_TRANSLATE_NOOP("kcon",
+                              "没有找到串口设备。请接上 USB 串口适配器；详见 "
+                              "/usr/share/doc/kcon/README.md 的 “USB serial adapters” 一节。")};
 // On a line of its own when the dialog comes back after 确定 because no module answered: the
 // port number, its device and the speed that were tried.
 inline constexpr Text kNoModuleAnswered{

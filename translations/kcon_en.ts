@@ -500,8 +500,8 @@
         <translation>kcon version %1</translation>
     </message>
     <message>
-        <source>帮助：README，kcon --help</source>
-        <translation>Help: README, kcon --help</translation>
+        <source>帮助：man kcon，/usr/share/doc/kcon</source>
+        <translation>Help: man kcon, /usr/share/doc/kcon</translation>
     </message>
     <message>
         <source>时间</source>
@@ -1071,8 +1071,8 @@ check the data form, or choose &quot;Automatic&quot;.</translation>
         <translation>(no permission)</translation>
     </message>
     <message>
-        <source>没有找到串口设备。请接上 USB 串口适配器；详见 README 的 “USB serial adapters” 一节。</source>
-        <translation>No serial device found. Plug in a USB serial adapter; see &quot;USB serial adapters&quot; in the README.</translation>
+        <source>没有找到串口设备。请接上 USB 串口适配器；详见 /usr/share/doc/kcon/README.md 的 “USB serial adapters” 一节。</source>
+        <translation>No serial device found. Plug in a USB serial adapter; see &quot;USB serial adapters&quot; in /usr/share/doc/kcon/README.md.</translation>
     </message>
     <message>
         <source>模拟模块（kcon-sim）</source>
