@@ -9,6 +9,7 @@
 #include "app/cli_options.h"
 #include "app/cli_session.h"
 #include "app/cli_texts.h"
+#include "app/language.h"
 #include "app/real_time.h"
 #include "platform/qt/qt_port_enumeration.h"
 #include "platform/qt/qt_serial_port.h"
@@ -17,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -71,13 +74,33 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
     printTo(stderr, QStringLiteral("kcon-cli: ") + message + QLatin1Char('\n'));
 }
 
+// Messages in the language the window would speak (its help menu's choice is shared), but
+// English under the C locale. Nothing on standard output changes with it.
+void installMessageLanguage(std::optional<kcon::app::Language> commandLine) {
+    const QSettings windowSettings(QStringLiteral("kcon"), QStringLiteral("kcon"));
+    const kcon::app::Language language =
+        kcon::app::chooseLanguage(commandLine, kcon::app::rememberedLanguage(windowSettings),
+                                  QLocale::system().uiLanguages(), kcon::app::Language::English);
+    if (!kcon::app::installConsoleTranslation(language)) {
+        printTo(stderr, QStringLiteral("kcon-cli: ") + kcon::app::cli_texts::kNoTranslation +
+                            QLatin1Char('\n'));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    qInstallMessageHandler(qtMessage);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kcon-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KCON_VERSION));
+
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
+    // Help and usage errors are the command line's reference, in English as its manual page;
+    // a help that cannot be written is said in the messages' language.
     const auto parsed = kcon::app::parseCliArguments(arguments);
     if (const auto* done = std::get_if<kcon::app::CliExit>(&parsed)) {
         const QString text =
@@ -86,23 +109,22 @@ int main(int argc, char* argv[]) {
             printTo(stderr, text);
             return done->code;
         }
+        installMessageLanguage(std::nullopt);
         ResultOutput help;
         help.print(text.chopped(1));
         return help.finish(done->code);
     }
     const kcon::app::CliRequest& request = std::get<kcon::app::CliRequest>(parsed);
-
-    qInstallMessageHandler(qtMessage);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kcon-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KCON_VERSION));
+    installMessageLanguage(request.connect.language);
 
     // The standard data files the console writes at start, and the user data it sends, stay
     // out of the directory the script runs in.
     QTemporaryDir dataDirectory;
     if (!dataDirectory.isValid()) {
-        printTo(stderr, QStringLiteral("kcon-cli: cannot make a temporary directory: %1\n")
-                            .arg(dataDirectory.errorString()));
+        printTo(stderr,
+                QStringLiteral("kcon-cli: ") +
+                    kcon::app::cli_texts::kNoTemporaryDirectory.arg(dataDirectory.errorString()) +
+                    QLatin1Char('\n'));
         return kcon::app::exit_code::kCheckFailed;
     }
 

@@ -1,5 +1,6 @@
 #include "app/cli_options.h"
 
+#include "app/language.h"
 #include "config/frequency_dialogs.h"
 #include "core/serial_settings.h"
 
@@ -60,11 +61,13 @@ QString programHelp() {
                     .arg(QString::fromLatin1(info.name).leftJustified(10))
                     .arg(QString::fromUtf8(info.summary));
     }
-    help += QStringLiteral(
-                "\n'%1 COMMAND --help' lists the options of a command.\n\n"
-                "Exit status: 0 passed, 1 the module answered but a check failed, 2 usage or bad "
-                "value,\n3 no module answered, 4 the port could not be opened.\n")
-                .arg(kProgram);
+    help +=
+        QStringLiteral(
+            "\n'%1 COMMAND --help' lists the options of a command.\n\n"
+            "Exit status: 0 passed, 1 the module answered but a check failed, 2 usage or bad "
+            "value,\n3 no module answered, 4 the port could not be opened, 5 the results or the "
+            "log could not be written.\n")
+            .arg(kProgram);
     return help;
 }
 
@@ -146,6 +149,13 @@ struct CommonOptions {
                               QStringLiteral("Also write every frame to FILE as a pcapng "
                                              "capture for Wireshark (the kcon dissector)."),
                               QStringLiteral("FILE")};
+    QCommandLineOption language{
+        QStringLiteral("lang"),
+        QStringLiteral("The language of the messages on standard error: zh (Chinese) or en "
+                       "(English). Default: the console's choice in its help menu, else the "
+                       "locale (English unless it is Chinese). Standard output is the same in "
+                       "both."),
+        QStringLiteral("zh|en")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Show this help and exit.")};
 };
@@ -190,6 +200,13 @@ std::optional<BadValue> readCommon(const QCommandLineParser& parser, const Commo
                 QStringLiteral("seconds above 0 and up to %1").arg(kHighestTimeoutSeconds));
         }
         connect.timeout = std::chrono::milliseconds(std::llround(*seconds * 1000));
+    }
+    if (parser.isSet(o.language)) {
+        connect.language = languageNamed(parser.value(o.language));
+        if (!connect.language) {
+            return badValue(QStringLiteral("lang"), parser.value(o.language),
+                            QStringLiteral("the languages are zh and en"));
+        }
     }
     connect.json = parser.isSet(o.json);
     connect.quiet = parser.isSet(o.quiet);
@@ -579,7 +596,7 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
     const LinkTestParser linkTestOptions;
     const LogParser logOptions;
     parser.addOptions({common.port, common.speed, common.nineBit, common.timeout, common.json,
-                       common.quiet, common.trace, common.pcapng, common.help});
+                       common.quiet, common.trace, common.pcapng, common.language, common.help});
     switch (info->command) {
         case Command::Set:
             parser.addOptions(setOptions.all());

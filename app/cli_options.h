@@ -5,6 +5,7 @@
 // the value and what is allowed.
 
 #include "core/command_table.h"
+#include "core/language.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,8 @@ struct ConnectOptions {
     bool trace = false;
     // The same rows written to this pcapng file for Wireshark; empty: none.
     QString pcapng;
+    // The language of the messages (--lang); nullopt: as the console would choose.
+    std::optional<core::Language> language;
 };
 
 // What `set` changes, each optional; applied in this order.

@@ -122,7 +122,7 @@ core::StatusValue::Value kilohertz(const QString& digits) {
 // A value in a message.
 QString describe(const core::StatusValue::Value& value) {
     const CliValue printed = CliValue::from(value);
-    return printed.isNothing() ? QStringLiteral("nothing") : printed.plain();
+    return printed.isNothing() ? t::kNoValue.toString() : printed.plain();
 }
 
 // The six digits `Form2` takes from a frequency field of the panel ("433.925").
@@ -214,11 +214,14 @@ bool CliSession::startMonitor() {
         }
     }
     m_monitor = std::make_unique<core::LinkMonitor>(m_toolkit);
+    // Rows are data here, on standard output and in captures: the same in every language.
+    m_monitor->setKeepsSourceTexts(true);
     m_monitor->setRowHandler([this](const core::MonitorRow& row) { printRow(row); });
     return true;
 }
 
 void CliSession::printRow(const core::MonitorRow& row) {
+    const core::SourceTexts sources;
     if (m_capture) {
         m_capture->add(row);
     }
@@ -337,7 +340,7 @@ bool CliSession::pickPortNumber(int number) {
 
 bool CliSession::waitForSetupDialog() {
     if (!m_pump.runUntil([this] { return setupShown(); }, kSetupDialogWait)) {
-        fail(QStringLiteral("the set-up dialog did not come"));
+        fail(t::kSetupDialogMissing);
         return false;
     }
     return true;
@@ -426,7 +429,7 @@ std::optional<int> CliSession::awaitStatusPass(const QString& after) {
         return exit_code::kNoModule;
     }
     if (!ended) {
-        fail(t::kStoppedAnswering.arg(QStringLiteral("status pass"), QString()));
+        fail(t::kStatusPassUnended);
         return exit_code::kNoModule;
     }
     if (const auto missing = missingAnswer()) {
@@ -440,7 +443,7 @@ std::optional<std::pair<QString, QByteArray>> CliSession::missingAnswer() const 
     const core::ModuleReport& module = m_console->mainWindow().reported;
     struct Step {
         bool answered;
-        const QString& query;
+        core::Text query;
         QByteArray frame;
         bool asked;
     };
@@ -562,7 +565,7 @@ int CliSession::set() {
     QStringList done;
     QStringList sent;
     if (const auto failed = applySets(set, checks, done, sent)) {
-        const QString separator = QStringLiteral(", ");
+        const QString separator = t::kListSeparator;
         if (!done.isEmpty()) {
             fail(t::kDoneSoFar.arg(done.join(separator)));
         }
@@ -593,7 +596,7 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
         if (auto failed = setFrequencies(set, checks)) {
             return failed;
         }
-        if (auto failed = reread(QStringLiteral("the frequency set"))) {
+        if (auto failed = reread(t::kFrequencySet)) {
             return failed;
         }
     }
@@ -602,7 +605,7 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
         commands.sendModeSet(*set.mode);
         checks.push_back(
             {QStringLiteral("mode"), QString::fromLatin1(passive ? "passive" : "active"), {}});
-        if (auto failed = reread(QStringLiteral("the mode set"))) {
+        if (auto failed = reread(t::kModeSet)) {
             return failed;
         }
     }
@@ -617,7 +620,7 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
         commands.sendAddressSet(address);
         m_console->mainWindow().Timer25->start();
         checks.push_back({QStringLiteral("address"), qint64(*set.address), {}});
-        if (auto failed = reread(QStringLiteral("the address set"))) {
+        if (auto failed = reread(t::kAddressSet)) {
             return failed;
         }
     }
@@ -627,7 +630,7 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
         checks.push_back({QStringLiteral("work_form"),
                           QString::fromLatin1(saving ? "power-saving" : "normal"),
                           {}});
-        if (auto failed = reread(QStringLiteral("the work-form set"))) {
+        if (auto failed = reread(t::kWorkFormSet)) {
             return failed;
         }
     }
@@ -636,7 +639,7 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
         commands.sendStationSet(*set.station);
         checks.push_back(
             {QStringLiteral("station"), QString::fromLatin1(slave ? "slave" : "master"), {}});
-        if (auto failed = reread(QStringLiteral("the station set"))) {
+        if (auto failed = reread(t::kStationSet)) {
             return failed;
         }
     }
@@ -644,11 +647,11 @@ std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Chec
         if (auto failed = setModuleSpeed(*set.moduleSpeed, checks)) {
             return failed;
         }
-        done << QStringLiteral("the speed set");
+        done << t::kSpeedSet.toString();
     }
     // After every set, the panel is read once more and every value checked against it.
     m_console->statusQuery().startRequery();
-    if (auto failed = awaitStatusPass(QStringLiteral("the sets"))) {
+    if (auto failed = awaitStatusPass(t::kAllSets)) {
         return failed;
     }
     const std::vector<core::StatusValue> reported = values();
@@ -721,7 +724,7 @@ std::optional<int> CliSession::setDataBits(core::DataBits bits, std::vector<Chec
     const bool nineBit = bits == core::DataBits::Nine;
     const int speed = m_console->link().settings().section(QLatin1Char(','), 0, 0).toInt();
     m_console->commands().sendDataBitsSet(bits);
-    sent << QStringLiteral("the data-bits set (%1)").arg(hexFrame(core::dataBitsSet(bits)));
+    sent << t::kDataBitsSet.arg(hexFrame(core::dataBitsSet(bits)));
     // Here the window says "您已经改变的串口的通信格式，请重新启动本软件" and ends once the
     // operator has read it: the frame leaves in the old format meanwhile. Closing at once would
     // put the port's own settings back while the frame is still on its way.

@@ -1,103 +1,144 @@
 #pragma once
 
-// What kcon-cli says on the command line, in English: the window's failures in the same words,
-// and the command line's own. Values the module reported are printed as the status panel shows
-// them.
+// What kcon-cli says on standard error, in the console's language (Chinese, the source, or the
+// English of translations/kcon_en.ts): the window's failures in the same words, and the command
+// line's own. What it prints on standard output never goes through here: keys and values stay
+// the same whatever the language.
 
-#include <QString>
+#include "core/text.h"
 
 namespace kcon::app::cli_texts {
 
+using core::Text;
+
 // The port could not be opened (exit status 4): the window's words.
-inline const QString kInvalidPort =
-    QStringLiteral("invalid port number %1: %2 does not exist. Give a correct port number.");
-inline const QString kPortInUse = QStringLiteral(
-    "port %1 (%2) is already open. Give a correct port number, or close the "
-    "program that holds it.");
+inline constexpr Text kInvalidPort{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "无效的端口号 %1：%2 不存在。请给出正确的端口号。")};
+inline constexpr Text kPortInUse{
+    "KconCli", QT_TRANSLATE_NOOP(
+                   "KconCli", "端口 %1（%2）已被打开。请给出正确的端口号，或关闭占用它的程序。")};
 // The same, for a port given as a device path.
-inline const QString kDeviceMissing =
-    QStringLiteral("serial port %1 does not exist. Give a correct device path.");
-inline const QString kDeviceInUse = QStringLiteral(
-    "serial port %1 is already open. Close the program that holds it, or give another device.");
-inline const QString kAccessDenied = QStringLiteral(
-    "no permission to open serial port %1. Ask the administrator to give the current user read "
-    "and write access to the device (Debian: add the user to the group dialout, then log in "
-    "again).");
-inline const QString kOpenFailed =
-    QStringLiteral("cannot open serial port %1! Check the serial device.");
-inline const QString kPortLost = QStringLiteral(
-    "the connection on serial port %1 was lost and the port closed. Check the connection.");
+inline constexpr Text kDeviceMissing{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "串口 %1 不存在。请给出正确的设备路径。")};
+inline constexpr Text kDeviceInUse{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli", "串口 %1 已被打开。请关闭占用它的程序，或换一个设备。")};
+inline constexpr Text kAccessDenied{
+    "KconCli",
+    QT_TRANSLATE_NOOP(
+        "KconCli",
+        "没有打开串口 %1 的权限。请管理员给当前用户该设备的读写权限（Debian：把用户加入 dialout "
+        "组，然后重新登录）。")};
+inline constexpr Text kOpenFailed{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "无法打开串口 %1！请检查串口设备。")};
+inline constexpr Text kPortLost{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "串口 %1 的连接已断开，串口已关闭。请检查连接。")};
 
 // No module answered (exit status 3).
-inline const QString kNoModule = QStringLiteral(
-    "no module answered on %1 at %2: no reply to the presence query (%3) within "
-    "%4 ms.");
-inline const QString kNotFound = QStringLiteral(
-    "no module found on %1: none of the 18 speeds and data-bit modes was "
-    "answered (系统没有找到模块).");
-inline const QString kStoppedAnswering =
-    QStringLiteral("the module stopped answering: no reply to the %1 (%2).");
-inline const QString kNoAnswerAfter =
-    QStringLiteral("the module did not answer the presence query (%1) after %2.");
-inline const QString kNoSpeedReply = QStringLiteral(
-    "the module did not answer the speed set (%1) within %2 ms; the port stays "
-    "at %3.");
-inline const QString kDoneSoFar = QStringLiteral("sent and read back so far: %1.");
-inline const QString kNothingDone = QStringLiteral("nothing was set.");
-inline const QString kSentNotReadBack =
-    QStringLiteral("sent, but not read back in the new format: %1.");
+inline constexpr Text kSetupDialogMissing{"KconCli",
+                                          QT_TRANSLATE_NOOP("KconCli", "设置对话框没有出现")};
+inline constexpr Text kNoModule{
+    "KconCli", QT_TRANSLATE_NOOP(
+                   "KconCli", "%1 上以 %2 没有模块应答：%4 毫秒内没有收到在线查询（%3）的应答。")};
+inline constexpr Text kNotFound{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli", "%1 上没有找到模块：18 种速率和数据位方式都没有应答。")};
+inline constexpr Text kStoppedAnswering{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "模块不再应答：没有收到%1（%2）的应答。")};
+inline constexpr Text kStatusPassUnended{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "模块在状态查询中途不再应答。")};
+inline constexpr Text kNoAnswerAfter{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "%2之后模块没有应答在线查询（%1）。")};
+inline constexpr Text kNoSpeedReply{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli", "模块在 %2 毫秒内没有应答速率设置（%1）；串口仍为 %3。")};
+inline constexpr Text kDoneSoFar{"KconCli", QT_TRANSLATE_NOOP("KconCli", "至此已发送并读回：%1。")};
+inline constexpr Text kNothingDone{"KconCli", QT_TRANSLATE_NOOP("KconCli", "没有设置任何一项。")};
+inline constexpr Text kSentNotReadBack{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "已发送，但没有按新格式读回：%1。")};
+inline constexpr Text kListSeparator{"KconCli", QT_TRANSLATE_NOOP("KconCli", "，")};
 
-// Queries of the status pass, for the message above.
-inline const QString kFrequencyQuery = QStringLiteral("frequency query");
-inline const QString kModeQuery = QStringLiteral("mode query");
-inline const QString kAddressQuery = QStringLiteral("address query");
-inline const QString kVersionQuery = QStringLiteral("version query");
-inline const QString kDataBitsQuery = QStringLiteral("data-bits query");
-inline const QString kWorkFormQuery = QStringLiteral("work-form query");
-inline const QString kStationQuery = QStringLiteral("station query");
+// Queries of the status pass, for the messages above.
+inline constexpr Text kFrequencyQuery{"KconCli", QT_TRANSLATE_NOOP("KconCli", "频率查询")};
+inline constexpr Text kModeQuery{"KconCli", QT_TRANSLATE_NOOP("KconCli", "工作模式查询")};
+inline constexpr Text kAddressQuery{"KconCli", QT_TRANSLATE_NOOP("KconCli", "被动地址查询")};
+inline constexpr Text kVersionQuery{"KconCli", QT_TRANSLATE_NOOP("KconCli", "版本查询")};
+inline constexpr Text kDataBitsQuery{"KconCli", QT_TRANSLATE_NOOP("KconCli", "数据位查询")};
+inline constexpr Text kWorkFormQuery{"KconCli", QT_TRANSLATE_NOOP("KconCli", "工作形式查询")};
+inline constexpr Text kStationQuery{"KconCli", QT_TRANSLATE_NOOP("KconCli", "主从站点查询")};
+
+// Sets, for the same messages.
+inline constexpr Text kFrequencySet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "频率设置")};
+inline constexpr Text kModeSet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "工作模式设置")};
+inline constexpr Text kAddressSet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "被动地址设置")};
+inline constexpr Text kWorkFormSet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "工作形式设置")};
+inline constexpr Text kStationSet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "主从站点设置")};
+inline constexpr Text kSpeedSet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "速率设置")};
+inline constexpr Text kDataBitsSet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "数据位设置（%1）")};
+inline constexpr Text kAllSets{"KconCli", QT_TRANSLATE_NOOP("KconCli", "各项设置")};
 
 // set
-inline const QString kAddressNeedsPassive = QStringLiteral(
-    "the passive address can only be set in passive mode; the module reports "
-    "%1 (use --mode passive first).");
-inline const QString kVerifyFailed =
-    QStringLiteral("%1 was not taken: expected %2, the module reports %3.");
-inline const QString kStationOnlyPowerSaving =
-    QStringLiteral("(the station is read only in the power-saving form)");
-inline const QString kFreqFileFailed = QStringLiteral("--freq-file: %1: %2");
-inline const QString kFreqFileShort =
-    QStringLiteral("--freq-file: %1 holds no channel %2: it ends before the record does.");
-inline const QString kFreqFileNotDecimal = QStringLiteral(
-    "--freq-file: channel %2 of %1 is not twelve decimal digits; it would tune "
-    "the module to a frequency nobody chose.");
+inline constexpr Text kAddressNeedsPassive{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli",
+                      "被动地址只能在被动模式下设置；模块报告的是 %1（请先用 --mode passive）。")};
+inline constexpr Text kVerifyFailed{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "%1 没有被模块采用：应为 %2，模块报告 %3。")};
+inline constexpr Text kStationOnlyPowerSaving{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "（主从站点只在省电形式下读出）")};
+// A value the module did not report, in the message above.
+inline constexpr Text kNoValue{"KconCli", QT_TRANSLATE_NOOP("KconCli", "无")};
+inline constexpr Text kFreqFileFailed{"KconCli",
+                                      QT_TRANSLATE_NOOP("KconCli", "--freq-file：%1：%2")};
+inline constexpr Text kFreqFileShort{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli", "--freq-file：%1 中没有第 %2 频道：文件在这一记录之前就结束了。")};
+inline constexpr Text kFreqFileNotDecimal{
+    "KconCli",
+    QT_TRANSLATE_NOOP(
+        "KconCli",
+        "--freq-file：%1 的第 %2 频道不是十二位十进制数字；它会把模块调到没有人选过的频率。")};
 
 // send and linktest
-inline const QString kUserFileFailed = QStringLiteral("--file: %1: %2");
-inline const QString kConsoleRefused = QStringLiteral("the console did not send: %1");
-inline const QString kNothingBack =
-    QStringLiteral("nothing came back: the far end does not loop the blocks back.");
-inline const QString kLossAbove = QStringLiteral("loss %1 % is above --max-loss %2 %.");
-inline const QString kBerAbove = QStringLiteral("bit error rate %1 is above --max-ber %2.");
+inline constexpr Text kUserFileFailed{"KconCli", QT_TRANSLATE_NOOP("KconCli", "--file：%1：%2")};
+inline constexpr Text kConsoleRefused{"KconCli",
+                                      QT_TRANSLATE_NOOP("KconCli", "控制台没有发送：%1")};
+inline constexpr Text kNothingBack{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "没有数据返回：对端没有把数据块环回。")};
+inline constexpr Text kLossAbove{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "丢失率 %1 % 高于 --max-loss %2 %。")};
+inline constexpr Text kBerAbove{"KconCli",
+                                QT_TRANSLATE_NOOP("KconCli", "误码率 %1 高于 --max-ber %2。")};
 
 // log
-inline const QString kLogFailed =
-    QStringLiteral("the receive log stopped: %1 could not be written: %2.");
-inline const QString kLogOutputFailed = QStringLiteral("--output: %1: %2");
+inline constexpr Text kLogFailed{"KconCli",
+                                 QT_TRANSLATE_NOOP("KconCli", "接收记录已停止：%1 无法写入：%2。")};
+inline constexpr Text kLogOutputFailed{"KconCli", QT_TRANSLATE_NOOP("KconCli", "--output：%1：%2")};
 
 // Standard output did not take the results (exit status 5).
-inline const QString kOutputFailed =
-    QStringLiteral("cannot write the results to standard output: %1.");
+inline constexpr Text kOutputFailed{"KconCli",
+                                    QT_TRANSLATE_NOOP("KconCli", "无法把结果写到标准输出：%1。")};
 
 // --pcapng
-inline const QString kCaptureFailed = QStringLiteral("--pcapng: cannot write %1: %2");
+inline constexpr Text kCaptureFailed{"KconCli",
+                                     QT_TRANSLATE_NOOP("KconCli", "--pcapng：无法写入 %1：%2")};
 
-// A message box of the console, on standard error.
-inline const QString kConsoleSays = QStringLiteral("%1: %2");
-inline const QString kFileMissing = QStringLiteral("no such file");
-inline const QString kFileIsDirectory = QStringLiteral("is a directory, not a file");
-inline const QString kFileNotRegular =
-    QStringLiteral("is not a regular file (a FIFO, socket or device); give a file");
-inline const QString kDirectoryMissing = QStringLiteral("its directory %1 does not exist");
-inline const QString kFileNotWritable = QStringLiteral("cannot be written (permissions)");
+// Start-up
+inline constexpr Text kNoTemporaryDirectory{"KconCli",
+                                            QT_TRANSLATE_NOOP("KconCli", "无法建立临时目录：%1")};
+inline constexpr Text kNoTranslation{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "这个版本缺少英文翻译；消息以中文给出。")};
+
+// A message box of the console, on standard error: its title and text.
+inline constexpr Text kConsoleSays{"KconCli", QT_TRANSLATE_NOOP("KconCli", "%1：%2")};
+inline constexpr Text kFileMissing{"KconCli", QT_TRANSLATE_NOOP("KconCli", "文件不存在")};
+inline constexpr Text kFileIsDirectory{"KconCli", QT_TRANSLATE_NOOP("KconCli", "是目录，不是文件")};
+inline constexpr Text kFileNotRegular{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli", "不是普通文件（而是 FIFO、套接字或设备）；请给出一个文件")};
+inline constexpr Text kDirectoryMissing{"KconCli",
+                                        QT_TRANSLATE_NOOP("KconCli", "它所在的目录 %1 不存在")};
+inline constexpr Text kFileNotWritable{"KconCli",
+                                       QT_TRANSLATE_NOOP("KconCli", "无法写入（没有权限）")};
 
 }  // namespace kcon::app::cli_texts

@@ -19,15 +19,12 @@ bool isUnsetLocale(const QString& name) {
 
 }  // namespace
 
-Language languageForLocale(const QStringList& uiLanguages) {
-    if (uiLanguages.isEmpty()) {
-        return Language::Chinese;
+Language languageForLocale(const QStringList& uiLanguages, Language unsetLocale) {
+    if (uiLanguages.isEmpty() || isUnsetLocale(uiLanguages.constFirst())) {
+        return unsetLocale;
     }
-    const QString& preferred = uiLanguages.constFirst();
-    if (isUnsetLocale(preferred) || preferred.startsWith(QLatin1String("zh"))) {
-        return Language::Chinese;
-    }
-    return Language::English;
+    return uiLanguages.constFirst().startsWith(QLatin1String("zh")) ? Language::Chinese
+                                                                    : Language::English;
 }
 
 std::optional<Language> languageNamed(const QString& name) {
@@ -45,14 +42,14 @@ QString languageName(Language language) {
 }
 
 Language chooseLanguage(std::optional<Language> commandLine, std::optional<Language> remembered,
-                        const QStringList& uiLanguages) {
+                        const QStringList& uiLanguages, Language unsetLocale) {
     if (commandLine) {
         return *commandLine;
     }
     if (remembered) {
         return *remembered;
     }
-    return languageForLocale(uiLanguages);
+    return languageForLocale(uiLanguages, unsetLocale);
 }
 
 std::optional<Language> rememberedLanguage(const QSettings& settings) {
@@ -64,16 +61,24 @@ void rememberLanguage(QSettings& settings, Language language) {
     settings.sync();
 }
 
+std::unique_ptr<QTranslator> englishTranslation() {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(kEnglishCatalogue)) {
+        return nullptr;
+    }
+    return translator;
+}
+
 bool installConsoleTranslation(Language language) {
     if (language == Language::Chinese) {
         return true;
     }
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(kEnglishCatalogue)) {
-        delete translator;
+    std::unique_ptr<QTranslator> translator = englishTranslation();
+    if (!translator) {
         return false;
     }
-    QCoreApplication::installTranslator(translator);
+    QCoreApplication::installTranslator(translator.get());
+    translator.release()->setParent(QCoreApplication::instance());
     return true;
 }
 

@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
+#include <memory>
 #include <optional>
 
 class QSettings;
@@ -16,9 +18,12 @@ namespace kcon::app {
 
 using core::Language;
 
-// Chinese for a zh locale and for the C/POSIX locale (no language set), English for any other.
-// uiLanguages as QLocale::uiLanguages() gives them, the preferred first.
-Language languageForLocale(const QStringList& uiLanguages);
+// Chinese for a zh locale, English for any other; the C/POSIX locale (no language set) stands
+// for unsetLocale: Chinese in the window, as it always spoke, English on the command line, which
+// scripts run under cron or systemd have always read. uiLanguages as QLocale::uiLanguages()
+// gives them, the preferred first.
+Language languageForLocale(const QStringList& uiLanguages,
+                           Language unsetLocale = Language::Chinese);
 // "zh" or "en" (--lang and the remembered setting); nullopt for anything else.
 std::optional<Language> languageNamed(const QString& name);
 QString languageName(Language language);
@@ -26,12 +31,15 @@ QString languageName(Language language);
 // The language the console starts in: the command line, else the remembered choice, else the
 // locale.
 Language chooseLanguage(std::optional<Language> commandLine, std::optional<Language> remembered,
-                        const QStringList& uiLanguages);
+                        const QStringList& uiLanguages, Language unsetLocale = Language::Chinese);
 
 // The choice made in the help menu, kept for the next start (QSettings: organization and
 // application "kcon").
 std::optional<Language> rememberedLanguage(const QSettings& settings);
 void rememberLanguage(QSettings& settings, Language language);
+
+// The console's English translation, not installed; nullptr when it cannot be loaded.
+std::unique_ptr<QTranslator> englishTranslation();
 
 // Installs the console's translation for language (none for Chinese, the source). Needs a
 // QCoreApplication; once per program. False if the translation could not be loaded.

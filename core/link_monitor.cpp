@@ -73,6 +73,7 @@ void LinkMonitor::detach() {
     if (m_link == nullptr) {
         return;
     }
+    const SourceTexts sources(keepsSourceTexts());
     flush();
     emitUnread();
     if (m_inBlock) {
@@ -92,6 +93,7 @@ void LinkMonitor::clear() {
 }
 
 void LinkMonitor::flush() {
+    const SourceTexts sources(keepsSourceTexts());
     emitHeld();
 }
 

@@ -47,6 +47,7 @@ bool allowsAddressMenu(const QString& settings) {
 
 void resetReplyParser(SharedState& state, SerialLink& link) {
     if (LinkObserver* observer = link.observer()) {
+        const SourceTexts sources(observer->keepsSourceTexts());
         observer->understood(Reading::Incomplete, mt::kIncomplete);
     }
     state.reply_state = kAwaitLead;
@@ -64,12 +65,20 @@ ReceiveHandler::ReceiveHandler(SharedState& state, SerialLink& link, MainWindow&
 template <class Describe>
 void ReceiveHandler::report(Reading reading, Describe meaning) {
     if (LinkObserver* observer = m_link.observer()) {
+        const SourceTexts sources(observer->keepsSourceTexts());
         observer->understood(reading, meaning());
     }
 }
 
 void ReceiveHandler::replied(std::uint8_t replyCode, const QString& value) {
     report(Reading::Reply, [&] { return mt::kReplyValue.arg(replyName(replyCode), value); });
+}
+
+// A value the panel shows as one of its texts: made again from the text, so that an observer
+// keeping the source language gets it in that.
+void ReceiveHandler::replied(std::uint8_t replyCode, const Text& value) {
+    report(Reading::Reply,
+           [&] { return mt::kReplyValue.arg(replyName(replyCode), value.toString()); });
 }
 
 void ReceiveHandler::read_k47() {
@@ -306,6 +315,7 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
     }
     MainWindow& main = m_main;
     const std::uint8_t value = byteAt(body, 1);
+    const Text* shown = nullptr;  // the panel's text for the value, where it has one
     switch (kind.state) {
         case kVersionBody:
             main.Label23->setText(QString::fromLatin1(body));
@@ -323,12 +333,13 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             break;
         case kModeBody:
             main.reported.passive = value != 0;
+            shown = value == 0 ? &texts::kModeActive : &texts::kModePassive;
             if (value == 0) {
-                main.Label31->setText(texts::kModeActive);
+                main.Label31->setText(*shown);
                 main.cssetslave->setEnabled(false);
                 main.zdcommtrue();
             } else {
-                main.Label31->setText(texts::kModePassive);
+                main.Label31->setText(*shown);
                 // Only the two line modes of the set-up dialog offer passive addressing; any
                 // other saved line (or none) leaves the menu as it is.
                 if (allowsAddressMenu(m_state.comset)) {
@@ -337,7 +348,7 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
                 main.bdcommtrue();
             }
             main.showStatusField(*main.Label31);
-            replied(kind.code, main.Label31->text());
+            replied(kind.code, *shown);
             break;
         case kAddressBody:
             main.Label11->setText(group(value) + group(byteAt(body, 2)));
@@ -346,10 +357,11 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             replied(kind.code, main.Label11->text());
             break;
         case kDataBitsBody:
-            main.Label100->setText(value == 0 ? texts::kDataBitsEight : texts::kDataBitsNine);
+            shown = value == 0 ? &texts::kDataBitsEight : &texts::kDataBitsNine;
+            main.Label100->setText(*shown);
             main.reported.nineBit = value != 0;
             main.showStatusField(*main.Label100);
-            replied(kind.code, main.Label100->text());
+            replied(kind.code, *shown);
             // A malformed or empty `comset` is refused by the link and the port keeps its line.
             m_link.setSettings(m_state.comset);
             main.Timer12->start();
@@ -367,15 +379,17 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             break;
         // The work-form and station replies leave the flag as it was.
         case kWorkFormBody:
-            main.Label20->setText(value == 0 ? texts::kFormNormal : texts::kFormPowerSaving);
+            shown = value == 0 ? &texts::kFormNormal : &texts::kFormPowerSaving;
+            main.Label20->setText(*shown);
             main.reported.powerSaving = value != 0;
-            replied(kind.code, main.Label20->text());
+            replied(kind.code, *shown);
             enter(kAwaitLead, 1);
             return true;
         case kStationBody:
-            main.Label33->setText(value == 0 ? texts::kStationMaster : texts::kStationSlave);
+            shown = value == 0 ? &texts::kStationMaster : &texts::kStationSlave;
+            main.Label33->setText(*shown);
             main.reported.slave = value != 0;
-            replied(kind.code, main.Label33->text());
+            replied(kind.code, *shown);
             enter(kAwaitLead, 1);
             return true;
         default:

@@ -66,6 +66,7 @@ private:
     void report(Reading reading, Describe meaning);
     // A reply recognised, with the value as the panel shows it.
     void replied(std::uint8_t replyCode, const QString& value);
+    void replied(std::uint8_t replyCode, const Text& value);
     void cutReceiveArea();
 
     SharedState& m_state;

@@ -61,17 +61,15 @@ LinkError SerialLink::open() {
     m_lastOpenError = openPort();
     if (m_lastOpenError == LinkError::None) {
         m_openDevice = deviceFor(m_commPort);
-        if (m_observer != nullptr) {
-            m_observer->portOpened(m_openDevice, m_settings);
-        }
+        report([this](LinkObserver& observer) { observer.portOpened(m_openDevice, m_settings); });
         openStateChanged(true);
     }
     return m_lastOpenError;
 }
 
 void SerialLink::openStateChanged(bool open) {
-    if (!open && m_observer != nullptr) {
-        m_observer->portClosed();
+    if (!open) {
+        report([](LinkObserver& observer) { observer.portClosed(); });
     }
     if (m_openStateHandler) {
         m_openStateHandler(open);
@@ -118,8 +116,8 @@ bool SerialLink::hasEnded(Connection connection) const {
 void SerialLink::setDtr(bool asserted) {
     const bool changed = asserted != m_dtr;
     m_dtr = asserted;
-    if (changed && m_observer != nullptr) {
-        m_observer->lineChanged(m_dtr, m_rts);
+    if (changed) {
+        report([this](LinkObserver& observer) { observer.lineChanged(m_dtr, m_rts); });
     }
     if (isOpen()) {
         m_port.setDtr(asserted);
@@ -129,8 +127,8 @@ void SerialLink::setDtr(bool asserted) {
 void SerialLink::setRts(bool asserted) {
     const bool changed = asserted != m_rts;
     m_rts = asserted;
-    if (changed && m_observer != nullptr) {
-        m_observer->lineChanged(m_dtr, m_rts);
+    if (changed) {
+        report([this](LinkObserver& observer) { observer.lineChanged(m_dtr, m_rts); });
     }
     if (isOpen()) {
         m_port.setRts(asserted);
@@ -139,9 +137,7 @@ void SerialLink::setRts(bool asserted) {
 
 void SerialLink::write(const QByteArray& bytes) {
     if (isOpen()) {
-        if (m_observer != nullptr) {
-            m_observer->written(bytes, m_dtr, m_rts);
-        }
+        report([&](LinkObserver& observer) { observer.written(bytes, m_dtr, m_rts); });
         m_port.write(bytes);
     }
 }
@@ -166,8 +162,8 @@ void SerialLink::removeReceiveTap(int id) {
 }
 
 QByteArray SerialLink::tapped(QByteArray bytes) {
-    if (m_observer != nullptr && !bytes.isEmpty()) {
-        m_observer->read(bytes);
+    if (!bytes.isEmpty()) {
+        report([&bytes](LinkObserver& observer) { observer.read(bytes); });
     }
     if (m_taps.empty() || bytes.isEmpty()) {
         return bytes;

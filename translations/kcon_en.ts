@@ -247,6 +247,237 @@
     </message>
 </context>
 <context>
+    <name>KconCli</name>
+    <message>
+        <source>无效的端口号 %1：%2 不存在。请给出正确的端口号。</source>
+        <translation>invalid port number %1: %2 does not exist. Give a correct port number.</translation>
+    </message>
+    <message>
+        <source>端口 %1（%2）已被打开。请给出正确的端口号，或关闭占用它的程序。</source>
+        <translation>port %1 (%2) is already open. Give a correct port number, or close the program that holds it.</translation>
+    </message>
+    <message>
+        <source>串口 %1 不存在。请给出正确的设备路径。</source>
+        <translation>serial port %1 does not exist. Give a correct device path.</translation>
+    </message>
+    <message>
+        <source>串口 %1 已被打开。请关闭占用它的程序，或换一个设备。</source>
+        <translation>serial port %1 is already open. Close the program that holds it, or give another device.</translation>
+    </message>
+    <message>
+        <source>没有打开串口 %1 的权限。请管理员给当前用户该设备的读写权限（Debian：把用户加入 dialout 组，然后重新登录）。</source>
+        <translation>no permission to open serial port %1. Ask the administrator to give the current user read and write access to the device (Debian: add the user to the group dialout, then log in again).</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1！请检查串口设备。</source>
+        <translation>cannot open serial port %1! Check the serial device.</translation>
+    </message>
+    <message>
+        <source>串口 %1 的连接已断开，串口已关闭。请检查连接。</source>
+        <translation>the connection on serial port %1 was lost and the port closed. Check the connection.</translation>
+    </message>
+    <message>
+        <source>设置对话框没有出现</source>
+        <translation>the set-up dialog did not come</translation>
+    </message>
+    <message>
+        <source>%1 上以 %2 没有模块应答：%4 毫秒内没有收到在线查询（%3）的应答。</source>
+        <translation>no module answered on %1 at %2: no reply to the presence query (%3) within %4 ms.</translation>
+    </message>
+    <message>
+        <source>%1 上没有找到模块：18 种速率和数据位方式都没有应答。</source>
+        <translation>no module found on %1: none of the 18 speeds and data-bit modes was answered.</translation>
+    </message>
+    <message>
+        <source>模块不再应答：没有收到%1（%2）的应答。</source>
+        <translation>the module stopped answering: no reply to the %1 (%2).</translation>
+    </message>
+    <message>
+        <source>模块在状态查询中途不再应答。</source>
+        <translation>the module stopped answering during the status pass.</translation>
+    </message>
+    <message>
+        <source>%2之后模块没有应答在线查询（%1）。</source>
+        <translation>the module did not answer the presence query (%1) after %2.</translation>
+    </message>
+    <message>
+        <source>模块在 %2 毫秒内没有应答速率设置（%1）；串口仍为 %3。</source>
+        <translation>the module did not answer the speed set (%1) within %2 ms; the port stays at %3.</translation>
+    </message>
+    <message>
+        <source>至此已发送并读回：%1。</source>
+        <translation>sent and read back so far: %1.</translation>
+    </message>
+    <message>
+        <source>没有设置任何一项。</source>
+        <translation>nothing was set.</translation>
+    </message>
+    <message>
+        <source>已发送，但没有按新格式读回：%1。</source>
+        <translation>sent, but not read back in the new format: %1.</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>频率查询</source>
+        <translation>frequency query</translation>
+    </message>
+    <message>
+        <source>工作模式查询</source>
+        <translation>mode query</translation>
+    </message>
+    <message>
+        <source>被动地址查询</source>
+        <translation>address query</translation>
+    </message>
+    <message>
+        <source>版本查询</source>
+        <translation>version query</translation>
+    </message>
+    <message>
+        <source>数据位查询</source>
+        <translation>data-bits query</translation>
+    </message>
+    <message>
+        <source>工作形式查询</source>
+        <translation>work-form query</translation>
+    </message>
+    <message>
+        <source>主从站点查询</source>
+        <translation>station query</translation>
+    </message>
+    <message>
+        <source>频率设置</source>
+        <translation>the frequency set</translation>
+    </message>
+    <message>
+        <source>工作模式设置</source>
+        <translation>the mode set</translation>
+    </message>
+    <message>
+        <source>被动地址设置</source>
+        <translation>the address set</translation>
+    </message>
+    <message>
+        <source>工作形式设置</source>
+        <translation>the work-form set</translation>
+    </message>
+    <message>
+        <source>主从站点设置</source>
+        <translation>the station set</translation>
+    </message>
+    <message>
+        <source>速率设置</source>
+        <translation>the speed set</translation>
+    </message>
+    <message>
+        <source>数据位设置（%1）</source>
+        <translation>the data-bits set (%1)</translation>
+    </message>
+    <message>
+        <source>各项设置</source>
+        <translation>the sets</translation>
+    </message>
+    <message>
+        <source>被动地址只能在被动模式下设置；模块报告的是 %1（请先用 --mode passive）。</source>
+        <translation>the passive address can only be set in passive mode; the module reports %1 (use --mode passive first).</translation>
+    </message>
+    <message>
+        <source>%1 没有被模块采用：应为 %2，模块报告 %3。</source>
+        <translation>%1 was not taken: expected %2, the module reports %3.</translation>
+    </message>
+    <message>
+        <source>（主从站点只在省电形式下读出）</source>
+        <translation>(the station is read only in the power-saving form)</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>nothing</translation>
+    </message>
+    <message>
+        <source>--freq-file：%1：%2</source>
+        <translation>--freq-file: %1: %2</translation>
+    </message>
+    <message>
+        <source>--freq-file：%1 中没有第 %2 频道：文件在这一记录之前就结束了。</source>
+        <translation>--freq-file: %1 holds no channel %2: it ends before the record does.</translation>
+    </message>
+    <message>
+        <source>--freq-file：%1 的第 %2 频道不是十二位十进制数字；它会把模块调到没有人选过的频率。</source>
+        <translation>--freq-file: channel %2 of %1 is not twelve decimal digits; it would tune the module to a frequency nobody chose.</translation>
+    </message>
+    <message>
+        <source>--file：%1：%2</source>
+        <translation>--file: %1: %2</translation>
+    </message>
+    <message>
+        <source>控制台没有发送：%1</source>
+        <translation>the console did not send: %1</translation>
+    </message>
+    <message>
+        <source>没有数据返回：对端没有把数据块环回。</source>
+        <translation>nothing came back: the far end does not loop the blocks back.</translation>
+    </message>
+    <message>
+        <source>丢失率 %1 % 高于 --max-loss %2 %。</source>
+        <translation>loss %1 % is above --max-loss %2 %.</translation>
+    </message>
+    <message>
+        <source>误码率 %1 高于 --max-ber %2。</source>
+        <translation>bit error rate %1 is above --max-ber %2.</translation>
+    </message>
+    <message>
+        <source>接收记录已停止：%1 无法写入：%2。</source>
+        <translation>the receive log stopped: %1 could not be written: %2.</translation>
+    </message>
+    <message>
+        <source>--output：%1：%2</source>
+        <translation>--output: %1: %2</translation>
+    </message>
+    <message>
+        <source>无法把结果写到标准输出：%1。</source>
+        <translation>cannot write the results to standard output: %1.</translation>
+    </message>
+    <message>
+        <source>--pcapng：无法写入 %1：%2</source>
+        <translation>--pcapng: cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法建立临时目录：%1</source>
+        <translation>cannot make a temporary directory: %1</translation>
+    </message>
+    <message>
+        <source>这个版本缺少英文翻译；消息以中文给出。</source>
+        <translation>the English translation is missing from this build; messages are in Chinese.</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>是目录，不是文件</source>
+        <translation>is a directory, not a file</translation>
+    </message>
+    <message>
+        <source>不是普通文件（而是 FIFO、套接字或设备）；请给出一个文件</source>
+        <translation>is not a regular file (a FIFO, socket or device); give a file</translation>
+    </message>
+    <message>
+        <source>它所在的目录 %1 不存在</source>
+        <translation>its directory %1 does not exist</translation>
+    </message>
+    <message>
+        <source>无法写入（没有权限）</source>
+        <translation>cannot be written (permissions)</translation>
+    </message>
+</context>
+<context>
     <name>LinkMonitor</name>
     <message>
         <source>通信监视……</source>

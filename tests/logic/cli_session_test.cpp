@@ -7,6 +7,7 @@
 #include "app/cli_options.h"
 #include "app/cli_session.h"
 #include "app/event_pump.h"
+#include "app/language.h"
 #include "core/link_monitor.h"
 #include "core/monitor_window.h"
 #include "core/texts.h"
@@ -14,6 +15,7 @@
 #include "core/main_window.h"
 #include "core/status_panel.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +64,43 @@ QStringList pauseLines(const headless::VirtualSleeper& sleeper, std::chrono::mil
     }
     return lines;
 }
+
+// kcon-cli's messages in English, as a script under the C locale reads them, for as long as
+// a test runs.
+struct EnglishMessages {
+    static std::unique_ptr<QCoreApplication> application() {
+        static int argc = 1;
+        static char name[] = "kcon-cli";
+        static char* argv[] = {name};
+        return QCoreApplication::instance() != nullptr
+                   ? nullptr
+                   : std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    EnglishMessages() : translator(app::englishTranslation()) {
+        EXPECT_NE(translator, nullptr);
+        if (translator) {
+            QCoreApplication::installTranslator(translator.get());
+        }
+    }
+    ~EnglishMessages() {
+        if (translator) {
+            QCoreApplication::removeTranslator(translator.get());
+        }
+    }
+    // The source's Chinese from here on.
+    void speakChinese() {
+        if (translator) {
+            QCoreApplication::removeTranslator(translator.get());
+            translator.reset();
+        }
+    }
+    EnglishMessages(const EnglishMessages&) = delete;
+    EnglishMessages& operator=(const EnglishMessages&) = delete;
+
+    std::unique_ptr<QCoreApplication> ownApplication = application();
+    std::unique_ptr<QTranslator> translator;
+};
 
 // The command line's program on the headless backend. A port that does not open ends the
 // program (the toolkit quits), so a test that meets one needs a bench of its own for more.
@@ -113,6 +152,7 @@ struct CliBench {
     }
     std::string errors() const { return err.join(QLatin1Char('\n')).toStdString(); }
 
+    EnglishMessages english;
     headless::VirtualClock clock;
     QTemporaryDir dataDir;
     headless::HeadlessToolkit toolkit{clock};
@@ -447,6 +487,32 @@ TEST_F(Cli, SearchFindsAModuleAt4800NineBit) {
     EXPECT_EQ(printed(QStringLiteral("settings")), QStringLiteral("4800,m,8,1"));
 }
 
+// One language per message, the console's boxes included; what a script reads on standard
+// output is the same in both.
+TEST_F(Cli, MessagesFollowTheLanguageAndStandardOutputDoesNot) {
+    attachModule();
+    const QString emptyFile = dataDir.filePath(QStringLiteral("empty.mak"));
+    QFile(emptyFile).open(QIODevice::WriteOnly);
+    const QStringList refusedSend = {QStringLiteral("send"), QStringLiteral("--data"),
+                                     QStringLiteral("user"), QStringLiteral("--file"), emptyFile};
+    static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+
+    ASSERT_EQ(run({QStringLiteral("status"), QStringLiteral("--json")}), 0) << errors();
+    const QStringList englishOut = out;
+    EXPECT_EQ(run(refusedSend), 1);
+    EXPECT_THAT(errors(), HasSubstr("the console did not send: "));
+    EXPECT_FALSE(err.join(QString()).contains(chinese)) << errors();
+
+    english.speakChinese();
+    out.clear();
+    err.clear();
+    ASSERT_EQ(run({QStringLiteral("status"), QStringLiteral("--json")}), 0) << errors();
+    EXPECT_EQ(out, englishOut);
+    EXPECT_EQ(run(refusedSend), 1);
+    EXPECT_THAT(errors(), HasSubstr("控制台没有发送："));
+    EXPECT_THAT(errors(), ::testing::Not(HasSubstr("did not send")));
+}
+
 TEST_F(Cli, SendFramesTheStandardDataByTheModulesMode) {
     sim::ModuleState state = moduleAt(kCode1200);
     state.mode = sim::Mode::Passive;
@@ -606,6 +672,9 @@ TEST_F(Cli, TraceGivesTheWindowsMonitorRowsAndLeavesStandardOutputAlone) {
     EXPECT_EQ(traced.out, plainOut);
     const QStringList cliRows = withoutStartTimes(traced.err);
 
+    // kcon-cli spoke English above; its rows are the window's as it shows them in Chinese.
+    english.speakChinese();
+    traced.english.speakChinese();
     ConsoleFixture window;
     window.attachModule(moduleAt(kCode9600));
     window.start();

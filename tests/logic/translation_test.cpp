@@ -31,6 +31,8 @@ TEST(LanguageChoiceTest, LocaleCommandLineAndRememberedChoice) {
         std::optional<Language> commandLine;
         std::optional<Language> remembered;
         Language expected;
+        // What the C/POSIX locale stands for: the window's Chinese, kcon-cli's English.
+        Language unsetLocale = Language::Chinese;
     };
     const Case cases[] = {
         {{QStringLiteral("zh-CN"), QStringLiteral("zh")}, {}, {}, Language::Chinese},
@@ -43,9 +45,14 @@ TEST(LanguageChoiceTest, LocaleCommandLineAndRememberedChoice) {
         {{QStringLiteral("zh-CN")}, {}, Language::English, Language::English},
         {{QStringLiteral("zh-CN")}, Language::English, Language::Chinese, Language::English},
         {{QStringLiteral("en-GB")}, Language::Chinese, {}, Language::Chinese},
+        {{QStringLiteral("C")}, {}, {}, Language::English, Language::English},
+        {{}, {}, {}, Language::English, Language::English},
+        {{QStringLiteral("zh-CN")}, {}, {}, Language::Chinese, Language::English},
+        {{QStringLiteral("C")}, {}, Language::Chinese, Language::Chinese, Language::English},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::chooseLanguage(c.commandLine, c.remembered, c.uiLanguages), c.expected)
+        EXPECT_EQ(app::chooseLanguage(c.commandLine, c.remembered, c.uiLanguages, c.unsetLocale),
+                  c.expected)
             << c.uiLanguages.join(QLatin1Char(',')).toStdString();
     }
     EXPECT_EQ(app::languageNamed(QStringLiteral("en")), Language::English);

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -41,9 +42,26 @@ struct Result {
     }
 };
 
+// kcon-cli's messages as under the C locale (English), whatever the machine's locale and the
+// window's remembered choice; env adds to or overrides that.
+QProcessEnvironment cliEnvironment(const QStringList& env = {}) {
+    static const QTemporaryDir configHome;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    for (const QString& variable : env) {
+        environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                           variable.section(QLatin1Char('='), 1));
+    }
+    return environment;
+}
+
 Result runCli(const QStringList& arguments,
               const std::function<void(QProcess&)>& prepare = nullptr) {
     QProcess cli;
+    cli.setProcessEnvironment(cliEnvironment());
     if (prepare) {
         prepare(cli);
     }
@@ -95,6 +113,34 @@ TEST(CliE2e, ASilentModuleIsExitThreeAndAMissingPortExitFour) {
     EXPECT_THAT(missing.err.toStdString(), HasSubstr("/dev/kcon-none does not exist"));
     // Once, in the command line's words: not the console's box as well.
     EXPECT_EQ(missing.err.count(QLatin1Char('\n')), 1) << missing.err.toStdString();
+}
+
+TEST(CliE2e, MessagesSpeakTheLocalesLanguageOrTheOneGiven) {
+    struct Case {
+        QStringList env;
+        QStringList lang;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{}, {}, "serial port /dev/kcon-none does not exist"},
+        {{QStringLiteral("LC_ALL=zh_CN.UTF-8")}, {}, "串口 /dev/kcon-none 不存在"},
+        {{QStringLiteral("LC_ALL=de_DE.UTF-8")}, {}, "serial port /dev/kcon-none does not exist"},
+        {{QStringLiteral("LC_ALL=en_US.UTF-8")},
+         {QStringLiteral("--lang"), QStringLiteral("zh")},
+         "串口 /dev/kcon-none 不存在"},
+        {{}, {QStringLiteral("--lang"), QStringLiteral("fr")}, "the languages are zh and en"},
+    };
+    for (const Case& c : cases) {
+        const QStringList arguments =
+            QStringList{QStringLiteral("status"), QStringLiteral("--port"),
+                        QStringLiteral("/dev/kcon-none")} +
+            c.lang;
+        const Result result = runCli(
+            arguments, [&c](QProcess& cli) { cli.setProcessEnvironment(cliEnvironment(c.env)); });
+        EXPECT_EQ(result.exitCode, c.lang.contains(QStringLiteral("fr")) ? 2 : 4);
+        EXPECT_THAT(result.err.toStdString(), HasSubstr(c.said)) << c.env.join(' ').toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
 }
 
 TEST(CliE2e, SetsOfEveryKindAreVerifiedByTheReReadAndABadValueIsRefused) {
