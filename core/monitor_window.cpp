@@ -100,15 +100,15 @@ void MonitorWindow::build() {
     ui::Container& choices = content.addContainer(ui::Direction::Row);
     choices.addLabel("Label2", mt::kDirectionCaption);
     Combo1 = &choices.addComboBox("Combo1");
-    for (const QString& item : {mt::kAllDirections, mt::kToModule, mt::kFromModule}) {
+    for (const Text& item : {mt::kAllDirections, mt::kToModule, mt::kFromModule}) {
         Combo1->addItem(item);
     }
     Combo1->setEditable(false);
     Combo1->setText(mt::kAllDirections);
     choices.addLabel("Label3", mt::kKindCaption);
     Combo2 = &choices.addComboBox("Combo2");
-    for (const QString& item : {mt::kAllKinds, mt::kCommandsAndReplies, mt::kKindCommand,
-                                mt::kKindReply, mt::kKindData, mt::kLineEvents}) {
+    for (const Text& item : {mt::kAllKinds, mt::kCommandsAndReplies, mt::kKindCommand,
+                             mt::kKindReply, mt::kKindData, mt::kLineEvents}) {
         Combo2->addItem(item);
     }
     Combo2->setEditable(false);

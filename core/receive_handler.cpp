@@ -72,6 +72,12 @@ void ReceiveHandler::replied(std::uint8_t replyCode, const QString& value) {
     report(Reading::Reply, [&] { return mt::kReplyValue.arg(replyName(replyCode), value); });
 }
 
+void ReceiveHandler::repliedValues(std::uint8_t replyCode, const QByteArray& values) {
+    report(Reading::Reply, [&] {
+        return mt::kReplyValue.arg(replyName(replyCode), describeValue(replyCode, values));
+    });
+}
+
 void ReceiveHandler::read_k47() {
     for (;;) {
         if (!m_state.reply_flag) {
@@ -247,10 +253,9 @@ bool ReceiveHandler::parseStep() {
             }
             m_link.input();  // the closing byte; the line always shows 0D
             report(Reading::Reply, [this] {
-                const QString& text =
-                    m_state.reply_state == kMemoryEmptyEnd  ? mt::kPassiveMemoryEmpty
-                    : m_state.reply_state == kMemoryHeldEnd ? mt::kPassiveMemoryHeld
-                                                            : mt::kPassiveReadEmpty;
+                const Text& text = m_state.reply_state == kMemoryEmptyEnd  ? mt::kPassiveMemoryEmpty
+                                   : m_state.reply_state == kMemoryHeldEnd ? mt::kPassiveMemoryHeld
+                                                                           : mt::kPassiveReadEmpty;
                 return text.arg(m_passiveAddress);
             });
             appendToReceiveArea(m_state.moudle_add + kClosingGroup + kLineEnd);
@@ -306,6 +311,9 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
     }
     MainWindow& main = m_main;
     const std::uint8_t value = byteAt(body, 1);
+    // The monitor words a reply's value as it words the set frame's, in its own texts: the
+    // panel's labels speak the console's language, the monitor's rows may not.
+    const QByteArray values = body.mid(1);
     switch (kind.state) {
         case kVersionBody:
             main.Label23->setText(QString::fromLatin1(body));
@@ -319,7 +327,7 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             main.reported.frequencies = body.mid(1, 6);
             main.showStatusField(*main.Label22);
             main.showStatusField(*main.Label21);
-            replied(kind.code, mt::kFrequencyValue.arg(main.Label22->text(), main.Label21->text()));
+            repliedValues(kind.code, values);
             break;
         case kModeBody:
             main.reported.passive = value != 0;
@@ -337,7 +345,7 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
                 main.bdcommtrue();
             }
             main.showStatusField(*main.Label31);
-            replied(kind.code, main.Label31->text());
+            repliedValues(kind.code, values);
             break;
         case kAddressBody:
             main.Label11->setText(group(value) + group(byteAt(body, 2)));
@@ -349,18 +357,13 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             main.Label100->setText(value == 0 ? texts::kDataBitsEight : texts::kDataBitsNine);
             main.reported.nineBit = value != 0;
             main.showStatusField(*main.Label100);
-            replied(kind.code, main.Label100->text());
+            repliedValues(kind.code, values);
             // A malformed or empty `comset` is refused by the link and the port keeps its line.
             m_link.setSettings(m_state.comset);
             main.Timer12->start();
             break;
         case kSpeedBody:
-            report(Reading::Reply, [value] {
-                const auto speed = speedForBaudCode(value);
-                return mt::kReplyValue.arg(
-                    replyName(code::kBaud),
-                    speed ? mt::kSpeedValue.arg(*speed) : mt::kUnknownCode.arg(revert(value)));
-            });
+            repliedValues(kind.code, values);
             if (!speedReply(value)) {
                 return false;  // the port went while its box was open: nothing more to parse
             }
@@ -369,13 +372,13 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
         case kWorkFormBody:
             main.Label20->setText(value == 0 ? texts::kFormNormal : texts::kFormPowerSaving);
             main.reported.powerSaving = value != 0;
-            replied(kind.code, main.Label20->text());
+            repliedValues(kind.code, values);
             enter(kAwaitLead, 1);
             return true;
         case kStationBody:
             main.Label33->setText(value == 0 ? texts::kStationMaster : texts::kStationSlave);
             main.reported.slave = value != 0;
-            replied(kind.code, main.Label33->text());
+            repliedValues(kind.code, values);
             enter(kAwaitLead, 1);
             return true;
         default:
