@@ -25,7 +25,9 @@ constexpr qsizetype kCellBytes = 48;
 const QString kTimeOfDayFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 enum Column { kTime, kGap, kDirection, kDtr, kRts, kHex, kPrintable, kMeaning };
-constexpr std::array<int, 7> kColumnWidths = {80, 70, 80, 40, 40, 330, 150};
+// The meaning takes the rest: a set frame's meaning in English fits beside these at the width
+// the window opens with.
+constexpr std::array<int, 7> kColumnWidths = {70, 60, 80, 40, 40, 300, 130};
 
 // The kind list's items, in order.
 enum KindItem {

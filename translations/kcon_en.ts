@@ -250,7 +250,7 @@
     <name>LinkMonitor</name>
     <message>
         <source>通信监视……</source>
-        <translation>Link monitor…</translation>
+        <translation>Link Monitor…</translation>
     </message>
     <message>
         <source>通信监视</source>
@@ -911,7 +911,7 @@
     </message>
     <message>
         <source>被动地址</source>
-        <translation>Passive address</translation>
+        <translation>Passive Address</translation>
     </message>
     <message>
         <source>版本</source>
@@ -919,15 +919,15 @@
     </message>
     <message>
         <source>数据位</source>
-        <translation>Data bits</translation>
+        <translation>Data Bits</translation>
     </message>
     <message>
         <source>模块串口速率</source>
-        <translation>Module baud rate</translation>
+        <translation>Module Baud Rate</translation>
     </message>
     <message>
         <source>工作形式</source>
-        <translation>Work form</translation>
+        <translation>Work Form</translation>
     </message>
     <message>
         <source>主从站点</source>

@@ -130,7 +130,7 @@ QString untranslatedPart(const QString& text) {
         QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     static const QRegularExpression data(
-        QStringLiteral("^(([0-9A-F]{2}:)*[0-9A-F]{0,2}|\\d+  \\S+)$"));
+        QStringLiteral("^(([0-9A-F]{2}:)*[0-9A-F]{0,2}|([0-9A-F]{2} )*[0-9A-F]{2}|\\d+  \\S+)$"));
     QString rest = text;
     for (QString before; before != rest;) {
         before = rest;
@@ -165,7 +165,7 @@ private:
 
 // A passive module seen through the link monitor: its status chain, a frequency set with the
 // status chain after it, a standard data block in a write frame, the two passive requests and
-// their answers, and plain data.
+// their answers, and a long read of plain data.
 void runWithMonitor(ConsoleFixture& f) {
     sim::ModuleState module;
     module.mode = sim::Mode::Passive;
@@ -185,7 +185,8 @@ void runWithMonitor(ConsoleFixture& f) {
         ASSERT_TRUE(f.toolkit.click("main", button)) << button;
         f.clock.advance(3s);
     }
-    f.port.inject(hexBytes("41 42"));
+    // More than a cell of the window shows.
+    f.port.inject(QByteArray("AB") + QByteArray(62, '\x01'));
     f.clock.advance(1s);
     f.console.monitorWindow().monitor().flush();
 }
@@ -225,7 +226,8 @@ TEST_F(TranslatedRunTest, MonitorRowsHaveAContextOfTheirOwn) {
         "判断内存（被动请求",
         "被动应答 地址",
         "读数据（被动请求",
-        "|AB| 数据 数据"};
+        "|AB...",
+        "...| 数据 数据"};
     for (const std::string& text : expectedSomewhere) {
         EXPECT_TRUE(std::any_of(
             untranslated.begin(), untranslated.end(),
@@ -287,6 +289,7 @@ protected:
         for (const auto& pick : toolkit.filePicks()) {
             texts.emplace_back("file picker", pick.title);
         }
+        addMonitorRows(toolkit, texts);
         int checked = 0;
         for (const auto& [where, text] : texts) {
             const QString reason = untranslatedPart(text);
@@ -298,6 +301,28 @@ protected:
     }
 
 private:
+    // The link monitor's table, which its window's texts do not hold: the headers, each row's
+    // tip and cells, all but the line's bytes as characters (data, whatever the language).
+    static void addMonitorRows(const headless::HeadlessToolkit& toolkit,
+                               std::vector<std::pair<std::string, QString>>& texts) {
+        constexpr int kCharactersColumn = 6;
+        const headless::HeadlessTable* table = toolkit.table("monitor", "Table1");
+        if (table == nullptr) {
+            return;
+        }
+        for (const QString& header : table->headers()) {
+            texts.emplace_back("monitor column", header);
+        }
+        for (int row = 0; row < table->rowCount(); ++row) {
+            texts.emplace_back("monitor row tip", table->rowTip(row));
+            for (int column = 0; column < int(table->headers().size()); ++column) {
+                if (column != kCharactersColumn) {
+                    texts.emplace_back("monitor row", table->cellText(row, column));
+                }
+            }
+        }
+    }
+
     int m_argc = 1;
     char m_name[16] = "translation";
     char* m_argv[1] = {m_name};
@@ -314,14 +339,15 @@ TEST_F(PseudoTranslationTest, EveryWindowMenuAndMessageSpeaksThroughTheTranslati
     connectModule(f);
     expectEveryTextTranslated(f.toolkit, "the set-up dialog and the status chain");
 
-    // Every menu item, each window it opens read and then closed as by its cancel.
+    // Every menu item, each window it opens read and then closed as by its cancel; the link
+    // monitor, opened first, stays open and shows the rows of everything after it.
     const char* const items[] = {
-        "createUserData",    "modifyUserData",   "showUserData",     "showStandardData",
-        "cssetfreq",         "moudle_sett",      "moudle_set_comm",  "stand_xinshi",
-        "indle_xinshi",      "idle_main",        "idle_cong",        "set_baud",
-        "length48",          "productsetchange", "productsetchange", "fr1(1)",
-        "parityOdd",         "parityNone",       "helpver",          "languageEnglish",
-        "receiveStatistics", "receiveLog",
+        "linkMonitor",      "createUserData",    "modifyUserData",   "showUserData",
+        "showStandardData", "cssetfreq",         "moudle_sett",      "moudle_set_comm",
+        "stand_xinshi",     "indle_xinshi",      "idle_main",        "idle_cong",
+        "set_baud",         "length48",          "productsetchange", "productsetchange",
+        "fr1(1)",           "parityOdd",         "parityNone",       "helpver",
+        "languageEnglish",  "receiveStatistics", "receiveLog",
     };
     for (const char* item : items) {
         f.toolkit.answerNextFilePick(std::nullopt);
@@ -346,6 +372,21 @@ TEST_F(PseudoTranslationTest, EveryWindowMenuAndMessageSpeaksThroughTheTranslati
     f.port.failPort(QStringLiteral("unplugged"));
     f.clock.advance(3s);
     expectEveryTextTranslated(f.toolkit, "after the port was lost");
+}
+
+// A passive module: the link monitor's rows of its status chain, a set, a data block, the
+// passive requests and their answers; then the passive-address dialog its mode offers.
+TEST_F(PseudoTranslationTest, LinkMonitorRowsAndThePassiveAddressDialog) {
+    ConsoleFixture f;
+    runWithMonitor(f);
+    f.clock.advance(200ms);
+    ASSERT_GT(f.toolkit.table("monitor", "Table1")->rowCount(), 30);
+    expectEveryTextTranslated(f.toolkit, "the link monitor");
+
+    ASSERT_TRUE(f.toolkit.trigger("shenfen"));
+    f.clock.advance(1s);
+    ASSERT_TRUE(f.toolkit.window("addressme")->isShown());
+    expectEveryTextTranslated(f.toolkit, "the passive-address dialog");
 }
 
 }  // namespace
