@@ -11,6 +11,7 @@
 #include "app/cli_texts.h"
 #include "app/language.h"
 #include "app/real_time.h"
+#include "core/monitor_texts.h"
 #include "platform/qt/qt_port_enumeration.h"
 #include "platform/qt/qt_serial_port.h"
 #include "ui/headless/headless_toolkit.h"
@@ -81,7 +82,10 @@ void installMessageLanguage(std::optional<kcon::app::Language> commandLine) {
     const kcon::app::Language language =
         kcon::app::chooseLanguage(commandLine, kcon::app::rememberedLanguage(windowSettings),
                                   QLocale::system().uiLanguages(), kcon::app::Language::English);
-    if (!kcon::app::installConsoleTranslation(language)) {
+    // The link monitor's rows are data here, on standard output and in captures: the same in
+    // every language.
+    const QStringList rowsAsTheyAre = {QLatin1String(kcon::core::monitor_texts::kRowContext)};
+    if (!kcon::app::installConsoleTranslation(language, rowsAsTheyAre)) {
         printTo(stderr, QStringLiteral("kcon-cli: ") + kcon::app::cli_texts::kNoTranslation +
                             QLatin1Char('\n'));
     }

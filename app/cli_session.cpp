@@ -214,14 +214,11 @@ bool CliSession::startMonitor() {
         }
     }
     m_monitor = std::make_unique<core::LinkMonitor>(m_toolkit);
-    // Rows are data here, on standard output and in captures: the same in every language.
-    m_monitor->setKeepsSourceTexts(true);
     m_monitor->setRowHandler([this](const core::MonitorRow& row) { printRow(row); });
     return true;
 }
 
 void CliSession::printRow(const core::MonitorRow& row) {
-    const core::SourceTexts sources;
     if (m_capture) {
         m_capture->add(row);
     }

@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include <utility>
+
 namespace kcon::app {
 
 namespace {
@@ -16,6 +18,24 @@ bool isUnsetLocale(const QString& name) {
     return name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX") ||
            name.startsWith(QLatin1String("C.")) || name.startsWith(QLatin1String("C-"));
 }
+
+// A translator that leaves the texts of some contexts in the source.
+class PartialTranslator final : public QTranslator {
+public:
+    explicit PartialTranslator(QStringList declinedContexts)
+        : m_declined(std::move(declinedContexts)) {}
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        if (m_declined.contains(QLatin1String(context))) {
+            return {};
+        }
+        return QTranslator::translate(context, sourceText, disambiguation, n);
+    }
+
+private:
+    QStringList m_declined;
+};
 
 }  // namespace
 
@@ -61,19 +81,19 @@ void rememberLanguage(QSettings& settings, Language language) {
     settings.sync();
 }
 
-std::unique_ptr<QTranslator> englishTranslation() {
-    auto translator = std::make_unique<QTranslator>();
+std::unique_ptr<QTranslator> englishTranslation(const QStringList& declinedContexts) {
+    auto translator = std::make_unique<PartialTranslator>(declinedContexts);
     if (!translator->load(kEnglishCatalogue)) {
         return nullptr;
     }
     return translator;
 }
 
-bool installConsoleTranslation(Language language) {
+bool installConsoleTranslation(Language language, const QStringList& declinedContexts) {
     if (language == Language::Chinese) {
         return true;
     }
-    std::unique_ptr<QTranslator> translator = englishTranslation();
+    std::unique_ptr<QTranslator> translator = englishTranslation(declinedContexts);
     if (!translator) {
         return false;
     }

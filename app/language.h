@@ -38,11 +38,13 @@ Language chooseLanguage(std::optional<Language> commandLine, std::optional<Langu
 std::optional<Language> rememberedLanguage(const QSettings& settings);
 void rememberLanguage(QSettings& settings, Language language);
 
-// The console's English translation, not installed; nullptr when it cannot be loaded.
-std::unique_ptr<QTranslator> englishTranslation();
+// The console's English translation, not installed, with the texts of the contexts declined
+// left in the source; nullptr when it cannot be loaded.
+std::unique_ptr<QTranslator> englishTranslation(const QStringList& declinedContexts = {});
 
-// Installs the console's translation for language (none for Chinese, the source). Needs a
-// QCoreApplication; once per program. False if the translation could not be loaded.
-bool installConsoleTranslation(Language language);
+// Installs the console's translation for language (none for Chinese, the source), but for the
+// contexts declined. Needs a QCoreApplication; once per program. False if the translation could
+// not be loaded.
+bool installConsoleTranslation(Language language, const QStringList& declinedContexts = {});
 
 }  // namespace kcon::app

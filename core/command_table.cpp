@@ -7,7 +7,6 @@
 #include "core/serial_settings.h"
 #include "core/shared_state.h"
 #include "core/status_query.h"
-#include "core/texts.h"
 #include "core/timings.h"
 #include "platform/sleep.h"
 
@@ -223,15 +222,15 @@ QString frequencyValue(const QByteArray& values) {
     return mt::kFrequencyValue.arg(frequencyText(values, 0), frequencyText(values, 3));
 }
 QString modeValue(const QByteArray& values) {
-    return std::uint8_t(values[0]) == std::uint8_t(ModuleMode::Active) ? texts::kModeActive
-                                                                       : texts::kModePassive;
+    return std::uint8_t(values[0]) == std::uint8_t(ModuleMode::Active) ? mt::kModeActive
+                                                                       : mt::kModePassive;
 }
 QString addressValue(const QByteArray& values) {
     return QString::fromLatin1(values);
 }
 QString dataBitsValue(const QByteArray& values) {
-    return std::uint8_t(values[0]) == std::uint8_t(DataBits::Eight) ? texts::kDataBitsEight
-                                                                    : texts::kDataBitsNine;
+    return std::uint8_t(values[0]) == std::uint8_t(DataBits::Eight) ? mt::kDataBitsEight
+                                                                    : mt::kDataBitsNine;
 }
 QString baudValue(const QByteArray& values) {
     const std::uint8_t baudCode = values[0];
@@ -239,12 +238,12 @@ QString baudValue(const QByteArray& values) {
     return speed ? mt::kSpeedValue.arg(*speed) : mt::kUnknownCode.arg(revert(baudCode));
 }
 QString workFormValue(const QByteArray& values) {
-    return std::uint8_t(values[0]) == std::uint8_t(WorkForm::Normal) ? texts::kFormNormal
-                                                                     : texts::kFormPowerSaving;
+    return std::uint8_t(values[0]) == std::uint8_t(WorkForm::Normal) ? mt::kFormNormal
+                                                                     : mt::kFormPowerSaving;
 }
 QString stationValue(const QByteArray& values) {
-    return std::uint8_t(values[0]) == std::uint8_t(Station::Master) ? texts::kStationMaster
-                                                                    : texts::kStationSlave;
+    return std::uint8_t(values[0]) == std::uint8_t(Station::Master) ? mt::kStationMaster
+                                                                    : mt::kStationSlave;
 }
 
 // The frames the console sends, by code: a frame without an operation byte is `plainName`
@@ -253,7 +252,7 @@ QString stationValue(const QByteArray& values) {
 // them to it).
 struct SentFrame {
     std::uint8_t code;
-    const QString* name;
+    const Text* name;
     bool hasOperation;
     int setValueBytes;
     ValueText value;
@@ -296,15 +295,24 @@ std::optional<QString> describeFrame(const QByteArray& frame) {
             return std::nullopt;
         }
         // The version query is the only one of these that asks for something.
-        return kind->code == code::kVersion ? mt::kQuery.arg(*kind->name) : *kind->name;
+        return kind->code == code::kVersion ? mt::kQuery.arg(kind->name->toString())
+                                            : kind->name->toString();
     }
     if (frame.size() == 3 && std::uint8_t(frame[2]) == kOpQuery) {
-        return mt::kQuery.arg(*kind->name);
+        return mt::kQuery.arg(kind->name->toString());
     }
     if (frame.size() == 3 + kind->setValueBytes && std::uint8_t(frame[2]) == kOpSet) {
-        return mt::kSet.arg(*kind->name, kind->value(frame.mid(3)));
+        return mt::kSet.arg(kind->name->toString(), kind->value(frame.mid(3)));
     }
     return std::nullopt;
+}
+
+QString describeValue(std::uint8_t itemCode, const QByteArray& values) {
+    const SentFrame* kind = sentFrameFor(itemCode);
+    if (kind == nullptr || kind->value == nullptr || values.isEmpty()) {
+        return {};
+    }
+    return kind->value(values);
 }
 
 QString replyName(std::uint8_t replyCode) {
@@ -312,7 +320,7 @@ QString replyName(std::uint8_t replyCode) {
         return mt::kPresenceReply;
     }
     const SentFrame* kind = sentFrameFor(replyCode);
-    return kind != nullptr ? *kind->name : mt::kUnknownCode.arg(revert(replyCode));
+    return kind != nullptr ? kind->name->toString() : mt::kUnknownCode.arg(revert(replyCode));
 }
 
 ModuleCommands::ModuleCommands(SerialLink& link, platform::Sleeper& sleeper, SharedState& state,

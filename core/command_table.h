@@ -184,6 +184,9 @@ QString frequencyText(const QByteArray& bytes, qsizetype first);
 // nullopt for bytes that are no module frame (not the lead byte, a code the table does not
 // know, a length no frame of that code has).
 std::optional<QString> describeFrame(const QByteArray& frame);
+// The value bytes (after the operation byte) of a set frame or a reply of the item `itemCode`
+// as text ("发射 433.925 MHz 接收 433.875 MHz", "主动模式"); empty for an item without values.
+QString describeValue(std::uint8_t itemCode, const QByteArray& values);
 // The item a reply code names ("频率"); the code in hex for one the table does not know.
 QString replyName(std::uint8_t replyCode);
 

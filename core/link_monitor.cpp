@@ -73,7 +73,6 @@ void LinkMonitor::detach() {
     if (m_link == nullptr) {
         return;
     }
-    const SourceTexts sources(keepsSourceTexts());
     flush();
     emitUnread();
     if (m_inBlock) {
@@ -93,7 +92,6 @@ void LinkMonitor::clear() {
 }
 
 void LinkMonitor::flush() {
-    const SourceTexts sources(keepsSourceTexts());
     emitHeld();
 }
 
@@ -191,12 +189,11 @@ void LinkMonitor::written(const QByteArray& bytes, bool dtr, bool rts) {
     row.bytes = bytes;
     if (frame) {
         row.meaning = *frame;
+    } else if (!bytes.isEmpty() && std::uint8_t(bytes[0]) == kLeadByte) {
+        row.kind = RowKind::Command;
+        row.meaning = mt::kUnknownCommand;
     } else {
-        row.meaning = !bytes.isEmpty() && std::uint8_t(bytes[0]) == kLeadByte ? mt::kUnknownCommand
-                                                                              : mt::kUnknownBytes;
-        if (row.meaning == mt::kUnknownCommand) {
-            row.kind = RowKind::Command;
-        }
+        row.meaning = mt::kUnknownBytes;
     }
     emitRow(std::move(row));
 }
@@ -288,7 +285,7 @@ QString hexText(const QByteArray& bytes, qsizetype maxBytes) {
     const QByteArray shown = cut ? bytes.left(maxBytes) : bytes;
     QString text = QString::fromLatin1(shown.toHex(' ')).toUpper();
     if (cut) {
-        text += QStringLiteral(" … (%1 字节)").arg(bytes.size());
+        text += QLatin1Char(' ') + mt::kMoreBytes.arg(bytes.size());
     }
     return text;
 }

@@ -122,7 +122,7 @@ private:
 // --- Rows as text ---
 QString directionText(RowDirection direction);
 QString kindText(RowKind kind);
-// "D7 FF 02"; more than `maxBytes` bytes end in "… (N 字节)".
+// "D7 FF 02"; more than `maxBytes` bytes end in "… (N 字节)" (`monitor_texts::kMoreBytes`).
 QString hexText(const QByteArray& bytes, qsizetype maxBytes = -1);
 // Printable ASCII as it is, every other byte as ".".
 QString printableText(const QByteArray& bytes, qsizetype maxBytes = -1);

@@ -5,8 +5,6 @@
 // bytes it read. The link monitor listens; with nobody listening each report is one pointer
 // test.
 
-#include "core/text.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -23,12 +21,6 @@ enum class Reading {
 class LinkObserver {
 public:
     virtual ~LinkObserver() = default;
-
-    // Whether the texts the reports carry (and the observer makes of them) stay in the source
-    // language: each report is made under SourceTexts(keepsSourceTexts()).
-    bool keepsSourceTexts() const { return m_keepsSourceTexts; }
-    void setKeepsSourceTexts(bool keep) { m_keepsSourceTexts = keep; }
-
     virtual void portOpened(const QString& device, const QString& settings) = 0;
     virtual void portClosed() = 0;
     // DTR or RTS changed (as the link keeps them, also while the port is closed).
@@ -40,9 +32,6 @@ public:
     virtual void blockEnded() = 0;
     // The bytes read since the last report, as the parser understood them.
     virtual void understood(Reading reading, const QString& meaning) = 0;
-
-private:
-    bool m_keepsSourceTexts = false;
 };
 
 // Names the writes of its lifetime as one block for whoever observes the link then. `what`
@@ -53,13 +42,11 @@ public:
     template <class Describe>
     ObservedBlock(Link& link, Describe what) : m_link(link) {
         if (LinkObserver* observer = m_link.observer()) {
-            const SourceTexts sources(observer->keepsSourceTexts());
             observer->blockBegun(what());
         }
     }
     ~ObservedBlock() {
         if (LinkObserver* observer = m_link.observer()) {
-            const SourceTexts sources(observer->keepsSourceTexts());
             observer->blockEnded();
         }
     }

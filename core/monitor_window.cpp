@@ -25,7 +25,9 @@ constexpr qsizetype kCellBytes = 48;
 const QString kTimeOfDayFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 enum Column { kTime, kGap, kDirection, kDtr, kRts, kHex, kPrintable, kMeaning };
-constexpr std::array<int, 7> kColumnWidths = {80, 70, 80, 40, 40, 330, 150};
+// The meaning takes the rest: a set frame's meaning in English fits beside these at the width
+// the window opens with.
+constexpr std::array<int, 7> kColumnWidths = {70, 60, 80, 40, 40, 300, 130};
 
 // The kind list's items, in order.
 enum KindItem {
@@ -100,15 +102,15 @@ void MonitorWindow::build() {
     ui::Container& choices = content.addContainer(ui::Direction::Row);
     choices.addLabel("Label2", mt::kDirectionCaption);
     Combo1 = &choices.addComboBox("Combo1");
-    for (const QString& item : {mt::kAllDirections, mt::kToModule, mt::kFromModule}) {
+    for (const Text& item : {mt::kAllDirections, mt::kToModule, mt::kFromModule}) {
         Combo1->addItem(item);
     }
     Combo1->setEditable(false);
     Combo1->setText(mt::kAllDirections);
     choices.addLabel("Label3", mt::kKindCaption);
     Combo2 = &choices.addComboBox("Combo2");
-    for (const QString& item : {mt::kAllKinds, mt::kCommandsAndReplies, mt::kKindCommand,
-                                mt::kKindReply, mt::kKindData, mt::kLineEvents}) {
+    for (const Text& item : {mt::kAllKinds, mt::kCommandsAndReplies, mt::kKindCommand,
+                             mt::kKindReply, mt::kKindData, mt::kLineEvents}) {
         Combo2->addItem(item);
     }
     Combo2->setEditable(false);

@@ -47,7 +47,6 @@ bool allowsAddressMenu(const QString& settings) {
 
 void resetReplyParser(SharedState& state, SerialLink& link) {
     if (LinkObserver* observer = link.observer()) {
-        const SourceTexts sources(observer->keepsSourceTexts());
         observer->understood(Reading::Incomplete, mt::kIncomplete);
     }
     state.reply_state = kAwaitLead;
@@ -65,7 +64,6 @@ ReceiveHandler::ReceiveHandler(SharedState& state, SerialLink& link, MainWindow&
 template <class Describe>
 void ReceiveHandler::report(Reading reading, Describe meaning) {
     if (LinkObserver* observer = m_link.observer()) {
-        const SourceTexts sources(observer->keepsSourceTexts());
         observer->understood(reading, meaning());
     }
 }
@@ -74,11 +72,10 @@ void ReceiveHandler::replied(std::uint8_t replyCode, const QString& value) {
     report(Reading::Reply, [&] { return mt::kReplyValue.arg(replyName(replyCode), value); });
 }
 
-// A value the panel shows as one of its texts: made again from the text, so that an observer
-// keeping the source language gets it in that.
-void ReceiveHandler::replied(std::uint8_t replyCode, const Text& value) {
-    report(Reading::Reply,
-           [&] { return mt::kReplyValue.arg(replyName(replyCode), value.toString()); });
+void ReceiveHandler::repliedValues(std::uint8_t replyCode, const QByteArray& values) {
+    report(Reading::Reply, [&] {
+        return mt::kReplyValue.arg(replyName(replyCode), describeValue(replyCode, values));
+    });
 }
 
 void ReceiveHandler::read_k47() {
@@ -256,10 +253,9 @@ bool ReceiveHandler::parseStep() {
             }
             m_link.input();  // the closing byte; the line always shows 0D
             report(Reading::Reply, [this] {
-                const QString& text =
-                    m_state.reply_state == kMemoryEmptyEnd  ? mt::kPassiveMemoryEmpty
-                    : m_state.reply_state == kMemoryHeldEnd ? mt::kPassiveMemoryHeld
-                                                            : mt::kPassiveReadEmpty;
+                const Text& text = m_state.reply_state == kMemoryEmptyEnd  ? mt::kPassiveMemoryEmpty
+                                   : m_state.reply_state == kMemoryHeldEnd ? mt::kPassiveMemoryHeld
+                                                                           : mt::kPassiveReadEmpty;
                 return text.arg(m_passiveAddress);
             });
             appendToReceiveArea(m_state.moudle_add + kClosingGroup + kLineEnd);
@@ -315,7 +311,9 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
     }
     MainWindow& main = m_main;
     const std::uint8_t value = byteAt(body, 1);
-    const Text* shown = nullptr;  // the panel's text for the value, where it has one
+    // The monitor words a reply's value as it words the set frame's, in its own texts: the
+    // panel's labels speak the console's language, the monitor's rows may not.
+    const QByteArray values = body.mid(1);
     switch (kind.state) {
         case kVersionBody:
             main.Label23->setText(QString::fromLatin1(body));
@@ -329,17 +327,16 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             main.reported.frequencies = body.mid(1, 6);
             main.showStatusField(*main.Label22);
             main.showStatusField(*main.Label21);
-            replied(kind.code, mt::kFrequencyValue.arg(main.Label22->text(), main.Label21->text()));
+            repliedValues(kind.code, values);
             break;
         case kModeBody:
             main.reported.passive = value != 0;
-            shown = value == 0 ? &texts::kModeActive : &texts::kModePassive;
             if (value == 0) {
-                main.Label31->setText(*shown);
+                main.Label31->setText(texts::kModeActive);
                 main.cssetslave->setEnabled(false);
                 main.zdcommtrue();
             } else {
-                main.Label31->setText(*shown);
+                main.Label31->setText(texts::kModePassive);
                 // Only the two line modes of the set-up dialog offer passive addressing; any
                 // other saved line (or none) leaves the menu as it is.
                 if (allowsAddressMenu(m_state.comset)) {
@@ -348,7 +345,7 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
                 main.bdcommtrue();
             }
             main.showStatusField(*main.Label31);
-            replied(kind.code, *shown);
+            repliedValues(kind.code, values);
             break;
         case kAddressBody:
             main.Label11->setText(group(value) + group(byteAt(body, 2)));
@@ -357,39 +354,31 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             replied(kind.code, main.Label11->text());
             break;
         case kDataBitsBody:
-            shown = value == 0 ? &texts::kDataBitsEight : &texts::kDataBitsNine;
-            main.Label100->setText(*shown);
+            main.Label100->setText(value == 0 ? texts::kDataBitsEight : texts::kDataBitsNine);
             main.reported.nineBit = value != 0;
             main.showStatusField(*main.Label100);
-            replied(kind.code, *shown);
+            repliedValues(kind.code, values);
             // A malformed or empty `comset` is refused by the link and the port keeps its line.
             m_link.setSettings(m_state.comset);
             main.Timer12->start();
             break;
         case kSpeedBody:
-            report(Reading::Reply, [value] {
-                const auto speed = speedForBaudCode(value);
-                return mt::kReplyValue.arg(
-                    replyName(code::kBaud),
-                    speed ? mt::kSpeedValue.arg(*speed) : mt::kUnknownCode.arg(revert(value)));
-            });
+            repliedValues(kind.code, values);
             if (!speedReply(value)) {
                 return false;  // the port went while its box was open: nothing more to parse
             }
             break;
         // The work-form and station replies leave the flag as it was.
         case kWorkFormBody:
-            shown = value == 0 ? &texts::kFormNormal : &texts::kFormPowerSaving;
-            main.Label20->setText(*shown);
+            main.Label20->setText(value == 0 ? texts::kFormNormal : texts::kFormPowerSaving);
             main.reported.powerSaving = value != 0;
-            replied(kind.code, *shown);
+            repliedValues(kind.code, values);
             enter(kAwaitLead, 1);
             return true;
         case kStationBody:
-            shown = value == 0 ? &texts::kStationMaster : &texts::kStationSlave;
-            main.Label33->setText(*shown);
+            main.Label33->setText(value == 0 ? texts::kStationMaster : texts::kStationSlave);
             main.reported.slave = value != 0;
-            replied(kind.code, *shown);
+            repliedValues(kind.code, values);
             enter(kAwaitLead, 1);
             return true;
         default:

@@ -66,7 +66,8 @@ private:
     void report(Reading reading, Describe meaning);
     // A reply recognised, with the value as the panel shows it.
     void replied(std::uint8_t replyCode, const QString& value);
-    void replied(std::uint8_t replyCode, const Text& value);
+    // The same with the value worded from the reply's value bytes, only while a monitor listens.
+    void repliedValues(std::uint8_t replyCode, const QByteArray& values);
     void cutReceiveArea();
 
     SharedState& m_state;

@@ -61,15 +61,17 @@ LinkError SerialLink::open() {
     m_lastOpenError = openPort();
     if (m_lastOpenError == LinkError::None) {
         m_openDevice = deviceFor(m_commPort);
-        report([this](LinkObserver& observer) { observer.portOpened(m_openDevice, m_settings); });
+        if (m_observer != nullptr) {
+            m_observer->portOpened(m_openDevice, m_settings);
+        }
         openStateChanged(true);
     }
     return m_lastOpenError;
 }
 
 void SerialLink::openStateChanged(bool open) {
-    if (!open) {
-        report([](LinkObserver& observer) { observer.portClosed(); });
+    if (!open && m_observer != nullptr) {
+        m_observer->portClosed();
     }
     if (m_openStateHandler) {
         m_openStateHandler(open);
@@ -116,8 +118,8 @@ bool SerialLink::hasEnded(Connection connection) const {
 void SerialLink::setDtr(bool asserted) {
     const bool changed = asserted != m_dtr;
     m_dtr = asserted;
-    if (changed) {
-        report([this](LinkObserver& observer) { observer.lineChanged(m_dtr, m_rts); });
+    if (changed && m_observer != nullptr) {
+        m_observer->lineChanged(m_dtr, m_rts);
     }
     if (isOpen()) {
         m_port.setDtr(asserted);
@@ -127,8 +129,8 @@ void SerialLink::setDtr(bool asserted) {
 void SerialLink::setRts(bool asserted) {
     const bool changed = asserted != m_rts;
     m_rts = asserted;
-    if (changed) {
-        report([this](LinkObserver& observer) { observer.lineChanged(m_dtr, m_rts); });
+    if (changed && m_observer != nullptr) {
+        m_observer->lineChanged(m_dtr, m_rts);
     }
     if (isOpen()) {
         m_port.setRts(asserted);
@@ -137,7 +139,9 @@ void SerialLink::setRts(bool asserted) {
 
 void SerialLink::write(const QByteArray& bytes) {
     if (isOpen()) {
-        report([&](LinkObserver& observer) { observer.written(bytes, m_dtr, m_rts); });
+        if (m_observer != nullptr) {
+            m_observer->written(bytes, m_dtr, m_rts);
+        }
         m_port.write(bytes);
     }
 }
@@ -162,8 +166,8 @@ void SerialLink::removeReceiveTap(int id) {
 }
 
 QByteArray SerialLink::tapped(QByteArray bytes) {
-    if (!bytes.isEmpty()) {
-        report([&bytes](LinkObserver& observer) { observer.read(bytes); });
+    if (m_observer != nullptr && !bytes.isEmpty()) {
+        m_observer->read(bytes);
     }
     if (m_taps.empty() || bytes.isEmpty()) {
         return bytes;

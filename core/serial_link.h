@@ -146,14 +146,6 @@ private:
     std::vector<Tap> m_taps;
     int m_nextTapId = 1;
     LinkObserver* m_observer = nullptr;
-
-    template <class Report>
-    void report(Report call) {
-        if (m_observer != nullptr) {
-            const SourceTexts sources(m_observer->keepsSourceTexts());
-            call(*m_observer);
-        }
-    }
 };
 
 // The writes of its lifetime are one named block of data for the link's observer.

@@ -11,23 +11,6 @@
 
 namespace kcon::core {
 
-// While one lives (and `active`), texts on this thread read as their sources, whatever
-// translation is installed: for what the console writes that must not change with the
-// language, such as the link monitor's rows in captures and on kcon-cli's standard output.
-class SourceTexts {
-public:
-    explicit SourceTexts(bool active = true) : m_active(active) { s_depth += m_active ? 1 : 0; }
-    ~SourceTexts() { s_depth -= m_active ? 1 : 0; }
-    SourceTexts(const SourceTexts&) = delete;
-    SourceTexts& operator=(const SourceTexts&) = delete;
-
-    static bool active() { return s_depth > 0; }
-
-private:
-    bool m_active;
-    static inline thread_local int s_depth = 0;
-};
-
 class Text {
 public:
     constexpr Text() = default;
@@ -38,9 +21,6 @@ public:
     QString toString() const {
         if (m_source == nullptr || *m_source == '\0') {
             return {};
-        }
-        if (SourceTexts::active()) {
-            return QString::fromUtf8(m_source);
         }
         return QCoreApplication::translate(m_context, m_source);
     }

@@ -481,7 +481,119 @@
     <name>LinkMonitor</name>
     <message>
         <source>通信监视……</source>
-        <translation>Link monitor…</translation>
+        <translation>Link Monitor…</translation>
+    </message>
+    <message>
+        <source>通信监视</source>
+        <translation>Link Monitor</translation>
+    </message>
+    <message>
+        <source>时间(ms)</source>
+        <translation>Time (ms)</translation>
+    </message>
+    <message>
+        <source>间隔(ms)</source>
+        <translation>Gap (ms)</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>DTR</source>
+        <translation>DTR</translation>
+    </message>
+    <message>
+        <source>RTS</source>
+        <translation>RTS</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>字符</source>
+        <translation>ASCII</translation>
+    </message>
+    <message>
+        <source>含义</source>
+        <translation>Meaning</translation>
+    </message>
+    <message>
+        <source>时刻 %1</source>
+        <translation>Time of day: %1</translation>
+    </message>
+    <message>
+        <source>方向：</source>
+        <translation>Direction:</translation>
+    </message>
+    <message>
+        <source>双向</source>
+        <translation>Both</translation>
+    </message>
+    <message>
+        <source>类别：</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>命令和应答</source>
+        <translation>Commands and replies</translation>
+    </message>
+    <message>
+        <source>线路事件</source>
+        <translation>Line events</translation>
+    </message>
+    <message>
+        <source>查找：</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>复制所选行</source>
+        <translation>Copy Selected Rows</translation>
+    </message>
+    <message>
+        <source>保存……</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>共 %1 行，显示 %2 行，已丢弃 %3 行</source>
+        <translation>%1 rows, %2 shown, %3 dropped</translation>
+    </message>
+    <message>
+        <source>（已暂停）</source>
+        <translation> (paused)</translation>
+    </message>
+    <message>
+        <source>保存通信记录（.pcapng 供 Wireshark，.csv 表格，其他为文本；同名文件将被替换）</source>
+        <translation>Save the link record (.pcapng for Wireshark, .csv for a table, any other name as text; a file of the same name is replaced)</translation>
+    </message>
+    <message>
+        <source>已保存 %1 行到 %2</source>
+        <translation>Saved %1 rows to %2</translation>
+    </message>
+    <message>
+        <source>无法保存文件 %1：<byte value="xd"/><byte value="xd"/>%2</source>
+        <translation>Cannot save the file %1:<byte value="xd"/><byte value="xd"/>%2</translation>
     </message>
 </context>
 <context>
@@ -1008,6 +1120,217 @@
     <message>
         <source>57600bps</source>
         <translation>57600bps</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorRows</name>
+    <message>
+        <source>在线查询</source>
+        <translation>Presence query</translation>
+    </message>
+    <message>
+        <source>在线应答</source>
+        <translation>Presence reply</translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>工作模式</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>被动地址</source>
+        <translation>Passive Address</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>数据位</source>
+        <translation>Data Bits</translation>
+    </message>
+    <message>
+        <source>模块串口速率</source>
+        <translation>Module Baud Rate</translation>
+    </message>
+    <message>
+        <source>工作形式</source>
+        <translation>Work Form</translation>
+    </message>
+    <message>
+        <source>主从站点</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>发射1010</source>
+        <translation>TX 1010</translation>
+    </message>
+    <message>
+        <source>停发1010</source>
+        <translation>Stop 1010</translation>
+    </message>
+    <message>
+        <source>查询%1</source>
+        <translation>Query %1</translation>
+    </message>
+    <message>
+        <source>设置%1 %2</source>
+        <translation>Set %1: %2</translation>
+    </message>
+    <message>
+        <source>发射 %1 MHz 接收 %2 MHz</source>
+        <translation>TX %1 MHz, RX %2 MHz</translation>
+    </message>
+    <message>
+        <source>%1 bps</source>
+        <translation>%1 bps</translation>
+    </message>
+    <message>
+        <source>未知代码 %1</source>
+        <translation>Unknown code %1</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>未知命令</source>
+        <translation>Unknown command</translation>
+    </message>
+    <message>
+        <source>未知字节</source>
+        <translation>Unknown bytes</translation>
+    </message>
+    <message>
+        <source>未知应答代码 %1（已丢弃）</source>
+        <translation>Unknown reply code %1 (dropped)</translation>
+    </message>
+    <message>
+        <source>%1应答值不可能（已丢弃）</source>
+        <translation>%1 reply with impossible values (dropped)</translation>
+    </message>
+    <message>
+        <source>非应答字节（已丢弃）</source>
+        <translation>Bytes outside a reply (dropped)</translation>
+    </message>
+    <message>
+        <source>应答不完整（已丢弃）</source>
+        <translation>Incomplete reply (dropped)</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>未处理</source>
+        <translation>Unprocessed</translation>
+    </message>
+    <message>
+        <source>被动应答 地址 %1 内存无数据</source>
+        <translation>Passive answer, address %1: memory empty</translation>
+    </message>
+    <message>
+        <source>被动应答 地址 %1 内存有数据</source>
+        <translation>Passive answer, address %1: memory holds data</translation>
+    </message>
+    <message>
+        <source>被动应答 地址 %1 无数据</source>
+        <translation>Passive answer, address %1: no data</translation>
+    </message>
+    <message>
+        <source>被动应答 地址 %1 数据 %2 字节</source>
+        <translation>Passive answer, address %1: %2 bytes of data</translation>
+    </message>
+    <message>
+        <source>标准数据 %1 字节</source>
+        <translation>Standard data, %1 bytes</translation>
+    </message>
+    <message>
+        <source>用户数据 %1 字节</source>
+        <translation>User data, %1 bytes</translation>
+    </message>
+    <message>
+        <source>%1（被动写帧 地址 %2 长度 %3）</source>
+        <translation>%1 (passive write frame, address %2, length %3)</translation>
+    </message>
+    <message>
+        <source>判断内存（被动请求 地址 %1）</source>
+        <translation>Check memory (passive request, address %1)</translation>
+    </message>
+    <message>
+        <source>读数据（被动请求 地址 %1）</source>
+        <translation>Read data (passive request, address %1)</translation>
+    </message>
+    <message>
+        <source>打开串口 %1 %2</source>
+        <translation>Port opened: %1 %2</translation>
+    </message>
+    <message>
+        <source>关闭串口</source>
+        <translation>Port closed</translation>
+    </message>
+    <message>
+        <source>DTR=%1 RTS=%2</source>
+        <translation>DTR=%1 RTS=%2</translation>
+    </message>
+    <message>
+        <source>主动模式</source>
+        <translation>Active mode</translation>
+    </message>
+    <message>
+        <source>被动模式</source>
+        <translation>Passive mode</translation>
+    </message>
+    <message>
+        <source>八位方式</source>
+        <translation>Eight-bit</translation>
+    </message>
+    <message>
+        <source>九位方式</source>
+        <translation>Nine-bit</translation>
+    </message>
+    <message>
+        <source>普通形式</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>省电形式</source>
+        <translation>Power saving</translation>
+    </message>
+    <message>
+        <source>主站</source>
+        <translation>Master</translation>
+    </message>
+    <message>
+        <source>从站</source>
+        <translation>Slave</translation>
+    </message>
+    <message>
+        <source>… (%1 字节)</source>
+        <translation>… (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>PC→模块</source>
+        <translation>PC→Module</translation>
+    </message>
+    <message>
+        <source>模块→PC</source>
+        <translation>Module→PC</translation>
+    </message>
+    <message>
+        <source>线路</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>命令</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Reply</translation>
     </message>
 </context>
 <context>

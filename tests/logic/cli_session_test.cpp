@@ -9,6 +9,7 @@
 #include "app/event_pump.h"
 #include "app/language.h"
 #include "core/link_monitor.h"
+#include "core/monitor_texts.h"
 #include "core/monitor_window.h"
 #include "core/texts.h"
 
@@ -66,7 +67,7 @@ QStringList pauseLines(const headless::VirtualSleeper& sleeper, std::chrono::mil
 }
 
 // kcon-cli's messages in English, as a script under the C locale reads them, for as long as
-// a test runs.
+// a test runs (the link monitor's rows stay as they are, as in the program).
 struct EnglishMessages {
     static std::unique_ptr<QCoreApplication> application() {
         static int argc = 1;
@@ -77,7 +78,8 @@ struct EnglishMessages {
                    : std::make_unique<QCoreApplication>(argc, argv);
     }
 
-    EnglishMessages() : translator(app::englishTranslation()) {
+    EnglishMessages()
+        : translator(app::englishTranslation({QLatin1String(core::monitor_texts::kRowContext)})) {
         EXPECT_NE(translator, nullptr);
         if (translator) {
             QCoreApplication::installTranslator(translator.get());

@@ -3,8 +3,11 @@
 // reaches; a text without the mark was never given to it).
 
 #include "app/language.h"
+#include "core/link_monitor.h"
 #include "core/main_window.h"
 #include "core/main_window_texts.h"
+#include "core/monitor_texts.h"
+#include "core/monitor_window.h"
 #include "core/texts.h"
 #include "tests/logic/console_fixture.h"
 
@@ -17,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -74,8 +78,7 @@ TEST(LanguageChoiceTest, RememberedAcrossSettingsObjects) {
 }
 
 // A module at the set-up dialog's defaults, found with 确定, its status read.
-void connectModule(ConsoleFixture& f) {
-    sim::ModuleState initial;
+void connectModule(ConsoleFixture& f, sim::ModuleState initial = {}) {
     initial.speedCode = 3;  // 1200 bit/s, the set-up dialog's default
     f.attachModule(initial);
     f.start();
@@ -134,7 +137,7 @@ QString untranslatedPart(const QString& text) {
         QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     static const QRegularExpression data(
-        QStringLiteral("^(([0-9A-F]{2}:)*[0-9A-F]{0,2}|\\d+  \\S+)$"));
+        QStringLiteral("^(([0-9A-F]{2}:)*[0-9A-F]{0,2}|([0-9A-F]{2} )*[0-9A-F]{2}|\\d+  \\S+)$"));
     QString rest = text;
     for (QString before; before != rest;) {
         before = rest;
@@ -147,6 +150,126 @@ QString untranslatedPart(const QString& text) {
         return QStringLiteral("words that never went through the translation");
     }
     return {};
+}
+
+// What kcon-cli makes of the window's translation: the link monitor's rows keep their source
+// words (scripts read them), everything else is translated.
+class RowDecliningTranslator final : public QTranslator {
+public:
+    explicit RowDecliningTranslator(const QTranslator& inner) : m_inner(inner) {}
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        if (qstrcmp(context, core::monitor_texts::kRowContext) == 0) {
+            return {};
+        }
+        return m_inner.translate(context, source, disambiguation, n);
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator& m_inner;
+};
+
+// A passive module seen through the link monitor: its status chain, a frequency set with the
+// status chain after it, a standard data block in a write frame, the two passive requests and
+// their answers, and a long read of plain data.
+void runWithMonitor(ConsoleFixture& f) {
+    sim::ModuleState module;
+    module.mode = sim::Mode::Passive;
+    module.workForm = sim::WorkForm::PowerSaving;
+    connectModule(f, module);
+    ASSERT_TRUE(f.toolkit.trigger("linkMonitor"));
+    ASSERT_TRUE(f.toolkit.trigger("cssetfreq"));
+    f.toolkit.textBox("Form2", "Text1")->setText(QStringLiteral("434000"));
+    f.toolkit.textBox("Form2", "Text2")->setText(QStringLiteral("433000"));
+    ASSERT_TRUE(f.toolkit.pressEnter("Form2"));
+    f.clock.advance(5s);
+    ASSERT_TRUE(f.toolkit.click("main", "Command14"));
+    f.clock.advance(3s);
+    // The passive answers are parsed while the parser waits for a reply, as in a status pass.
+    for (const char* button : {"Command1", "Command12"}) {
+        f.state().reply_flag = true;
+        ASSERT_TRUE(f.toolkit.click("main", button)) << button;
+        f.clock.advance(3s);
+    }
+    // More than a cell of the window shows.
+    f.port.inject(QByteArray("AB") + QByteArray(62, '\x01'));
+    f.clock.advance(1s);
+    f.console.monitorWindow().monitor().flush();
+}
+
+// Each row as kcon-cli prints it, with its kind.
+std::vector<QString> rowTexts(ConsoleFixture& f) {
+    std::vector<QString> texts;
+    for (const core::MonitorRow& row : f.console.monitorWindow().monitor().rows()) {
+        texts.push_back(core::rowText(row) + QLatin1Char(' ') + core::kindText(row.kind));
+    }
+    return texts;
+}
+
+class TranslatedRunTest : public ::testing::Test {
+private:
+    int m_argc = 1;
+    char m_name[16] = "translation";
+    char* m_argv[1] = {m_name};
+    QCoreApplication m_application{m_argc, m_argv};
+};
+
+// The monitor's rows speak the window's language, every word of them; with their context
+// declined (kcon-cli) they are the same in every language, while the window is still translated.
+TEST_F(TranslatedRunTest, MonitorRowsHaveAContextOfTheirOwn) {
+    std::vector<QString> untranslated;
+    {
+        ConsoleFixture f;
+        runWithMonitor(f);
+        untranslated = rowTexts(f);
+    }
+    ASSERT_GT(untranslated.size(), 30u);
+    const std::vector<std::string> expectedSomewhere = {
+        "设置频率 发射 434.000 MHz 接收 433.000 MHz",
+        "工作模式 被动模式",
+        "工作形式 省电形式",
+        "被动写帧 地址",
+        "判断内存（被动请求",
+        "被动应答 地址",
+        "读数据（被动请求",
+        "|AB...",
+        "...| 数据 数据"};
+    for (const std::string& text : expectedSomewhere) {
+        EXPECT_TRUE(std::any_of(
+            untranslated.begin(), untranslated.end(),
+            [&text](const QString& row) { return row.contains(QString::fromStdString(text)); }))
+            << text;
+    }
+
+    PseudoTranslator pseudo;
+    RowDecliningTranslator declining(pseudo);
+    QCoreApplication::installTranslator(&declining);
+    {
+        ConsoleFixture f;
+        runWithMonitor(f);
+        EXPECT_EQ(rowTexts(f), untranslated);
+        EXPECT_EQ(f.toolkit.window("monitor")->caption(),
+                  QStringLiteral("⟦") + core::monitor_texts::kCaption.source() + "⟧");
+    }
+    QCoreApplication::removeTranslator(&declining);
+
+    QCoreApplication::installTranslator(&pseudo);
+    {
+        ConsoleFixture f;
+        runWithMonitor(f);
+        const auto& rows = f.console.monitorWindow().monitor().rows();
+        ASSERT_EQ(rows.size(), untranslated.size());
+        for (const core::MonitorRow& row : rows) {
+            for (const QString& text :
+                 {row.meaning, core::directionText(row.direction), core::kindText(row.kind)}) {
+                EXPECT_TRUE(text.startsWith(QStringLiteral("⟦")) &&
+                            untranslatedPart(text).isEmpty())
+                    << text.toStdString();
+            }
+        }
+    }
+    QCoreApplication::removeTranslator(&pseudo);
 }
 
 class PseudoTranslationTest : public ::testing::Test {
@@ -173,6 +296,7 @@ protected:
         for (const auto& pick : toolkit.filePicks()) {
             texts.emplace_back("file picker", pick.title);
         }
+        addMonitorRows(toolkit, texts);
         int checked = 0;
         for (const auto& [where, text] : texts) {
             const QString reason = untranslatedPart(text);
@@ -184,6 +308,28 @@ protected:
     }
 
 private:
+    // The link monitor's table, which its window's texts do not hold: the headers, each row's
+    // tip and cells, all but the line's bytes as characters (data, whatever the language).
+    static void addMonitorRows(const headless::HeadlessToolkit& toolkit,
+                               std::vector<std::pair<std::string, QString>>& texts) {
+        constexpr int kCharactersColumn = 6;
+        const headless::HeadlessTable* table = toolkit.table("monitor", "Table1");
+        if (table == nullptr) {
+            return;
+        }
+        for (const QString& header : table->headers()) {
+            texts.emplace_back("monitor column", header);
+        }
+        for (int row = 0; row < table->rowCount(); ++row) {
+            texts.emplace_back("monitor row tip", table->rowTip(row));
+            for (int column = 0; column < int(table->headers().size()); ++column) {
+                if (column != kCharactersColumn) {
+                    texts.emplace_back("monitor row", table->cellText(row, column));
+                }
+            }
+        }
+    }
+
     int m_argc = 1;
     char m_name[16] = "translation";
     char* m_argv[1] = {m_name};
@@ -200,14 +346,15 @@ TEST_F(PseudoTranslationTest, EveryWindowMenuAndMessageSpeaksThroughTheTranslati
     connectModule(f);
     expectEveryTextTranslated(f.toolkit, "the set-up dialog and the status chain");
 
-    // Every menu item, each window it opens read and then closed as by its cancel.
+    // Every menu item, each window it opens read and then closed as by its cancel; the link
+    // monitor, opened first, stays open and shows the rows of everything after it.
     const char* const items[] = {
-        "createUserData",    "modifyUserData",   "showUserData",     "showStandardData",
-        "cssetfreq",         "moudle_sett",      "moudle_set_comm",  "stand_xinshi",
-        "indle_xinshi",      "idle_main",        "idle_cong",        "set_baud",
-        "length48",          "productsetchange", "productsetchange", "fr1(1)",
-        "parityOdd",         "parityNone",       "helpver",          "languageEnglish",
-        "receiveStatistics", "receiveLog",
+        "linkMonitor",      "createUserData",    "modifyUserData",   "showUserData",
+        "showStandardData", "cssetfreq",         "moudle_sett",      "moudle_set_comm",
+        "stand_xinshi",     "indle_xinshi",      "idle_main",        "idle_cong",
+        "set_baud",         "length48",          "productsetchange", "productsetchange",
+        "fr1(1)",           "parityOdd",         "parityNone",       "helpver",
+        "languageEnglish",  "receiveStatistics", "receiveLog",
     };
     for (const char* item : items) {
         f.toolkit.answerNextFilePick(std::nullopt);
@@ -232,6 +379,21 @@ TEST_F(PseudoTranslationTest, EveryWindowMenuAndMessageSpeaksThroughTheTranslati
     f.port.failPort(QStringLiteral("unplugged"));
     f.clock.advance(3s);
     expectEveryTextTranslated(f.toolkit, "after the port was lost");
+}
+
+// A passive module: the link monitor's rows of its status chain, a set, a data block, the
+// passive requests and their answers; then the passive-address dialog its mode offers.
+TEST_F(PseudoTranslationTest, LinkMonitorRowsAndThePassiveAddressDialog) {
+    ConsoleFixture f;
+    runWithMonitor(f);
+    f.clock.advance(200ms);
+    ASSERT_GT(f.toolkit.table("monitor", "Table1")->rowCount(), 30);
+    expectEveryTextTranslated(f.toolkit, "the link monitor");
+
+    ASSERT_TRUE(f.toolkit.trigger("shenfen"));
+    f.clock.advance(1s);
+    ASSERT_TRUE(f.toolkit.window("addressme")->isShown());
+    expectEveryTextTranslated(f.toolkit, "the passive-address dialog");
 }
 
 }  // namespace

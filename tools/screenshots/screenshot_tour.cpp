@@ -261,6 +261,19 @@ int main(int argc, char* argv[]) {
     tour.thenDo([&tour, main] { tour.save(main, QStringLiteral("main-window")); });
     menus(tour, main);
 
+    // The link monitor: a frequency set (its DTR pulse and the status chain after it) and a
+    // standard data block, row by row.
+    tour.thenDo([main] { action(main, "linkMonitor")->trigger(); });
+    tour.thenDo([main] { action(main, "cssetfreq")->trigger(); });
+    tour.thenWait(400);
+    tour.thenDo([] { click(QStringLiteral("Form2"), "Command1"); });
+    tour.thenWait(4500);  // the status chain after the set
+    tour.thenDo([main] { main->findChild<QPushButton*>(QStringLiteral("Command14"))->click(); });
+    tour.thenWait(1500);
+    tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("monitor"), "link-monitor"); });
+    tour.thenDo([] { click(QStringLiteral("monitor"), "Command5"); });
+    tour.thenWait(300);
+
     dialogFromMenu(tour, main, "cssetfreq", QStringLiteral("Form2"), "set-frequency");
     dialogFromMenu(tour, main, "moudle_sett", QStringLiteral("addressdr"), "module-mode");
     dialogFromMenu(tour, main, "moudle_set_comm", QStringLiteral("Form3"), "data-bits");

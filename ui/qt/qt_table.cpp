@@ -15,7 +15,7 @@ namespace {
 class LogView final : public QTableView {
 public:
     using QTableView::QTableView;
-    QSize sizeHint() const override { return {1060, 460}; }
+    QSize sizeHint() const override { return {1160, 460}; }
 };
 
 }  // namespace

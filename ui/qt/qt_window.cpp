@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -29,6 +30,8 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
 constexpr Qt::WindowFlags kToolFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                        Qt::WindowCloseButtonHint;
+// The most of the screen a tool window takes when it first opens.
+constexpr qreal kToolScreenShare = 0.9;
 
 // Enter and Esc press a button the way a click does; a hidden or disabled one stays unpressed.
 void pressIfUsable(QPushButton* button) {
@@ -328,6 +331,9 @@ void QtWindow::show() {
         m_widget->setWindowModality(Qt::NonModal);
         m_modal = false;
     }
+    if (m_kind == ui::WindowKind::Tool && !m_widget->testAttribute(Qt::WA_Resized)) {
+        openAtItsOwnSize();
+    }
     m_widget->show();
     raiseAndActivate();
 }
@@ -341,6 +347,18 @@ void QtWindow::showModal() {
     m_modal = true;
     m_widget->show();
     raiseAndActivate();
+}
+
+// Qt's first size keeps a window within two thirds of the screen, which on a laptop's screen
+// hides a log's last columns; a tool window opens as large as its contents ask, as far as the
+// screen allows. Once the operator (or this) has sized it, it keeps its size.
+void QtWindow::openAtItsOwnSize() {
+    const QScreen* screen = m_widget->screen();
+    QSize size = m_widget->sizeHint();
+    if (screen != nullptr) {
+        size = size.boundedTo(screen->availableSize() * kToolScreenShare);
+    }
+    m_widget->resize(size.expandedTo(m_widget->minimumSizeHint()));
 }
 
 void QtWindow::raiseAndActivate() {

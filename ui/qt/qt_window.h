@@ -155,6 +155,7 @@ public:
 private:
     bool topLevelEvent(QEvent* event);
     void raiseAndActivate();
+    void openAtItsOwnSize();
 
     std::shared_ptr<ToolkitCore> m_core;
     std::unique_ptr<QObject> m_context;
