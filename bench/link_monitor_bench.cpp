@@ -2,14 +2,21 @@
 // the serial port gives at that rate, through the console's receive path (the receive handler
 // showing them in the receive area) on the real Qt windows (offscreen unless a display is
 // given), with the monitor's window closed and open. Prints CPU nanoseconds per received byte
-// for each, and the difference: what the monitor costs.
+// for each, and the difference: what the monitor costs; whether the reads ever fell behind
+// their schedule (the most reads due and not yet taken, in ms of stream) and the longest the
+// event loop was held in one turn; the rows kept, dropped and the bytes they hold, and the
+// resident set at the end.
 //
 //   kcon_bench_link_monitor [--seconds S]
 //
 // Two rates: 5.7 KB/s (57600 bit/s, the module's fastest line; a read every 4 ms) and 1 MB/s
 // (a read of 4 KiB every 4 ms). "closed" has never opened the monitor; "closed again" has
 // opened and closed it (the hooks test a null observer); "open" shows it, following the end.
+// At 1 MB/s more than 16 s of stream fills the ring's 16 MB of bytes: from then on it drops
+// the oldest rows and its memory stays where it is.
 
+#include "bench/bench_support.h"
+#include "core/link_monitor.h"
 #include "core/main_window.h"
 #include "core/monitor_window.h"
 #include "core/receive_handler.h"
@@ -74,9 +81,18 @@ struct Wiring {
     core::MonitorWindow monitor{main, link, toolkit, files};
 };
 
-// CPU nanoseconds per received byte over `seconds` of stream.
-double run(qtui::QtToolkit& toolkit, const Rate& rate, Monitor mode, int seconds,
-           std::size_t& rowsShown) {
+struct Result {
+    double nanosPerByte = 0;
+    qint64 mostBehindMillis = 0;   // reads due and not yet taken, at worst
+    qint64 longestTurnMillis = 0;  // one turn of the event loop, at worst
+    std::size_t rowsKept = 0;
+    std::uint64_t rowsDropped = 0;
+    qsizetype ringBytes = 0;
+    long long residentKb = 0;
+};
+
+// Received bytes over `seconds` of stream.
+Result run(qtui::QtToolkit& toolkit, const Rate& rate, Monitor mode, int seconds) {
     Wiring w(toolkit);
     if (mode != Monitor::Closed) {
         w.monitor.open();
@@ -92,21 +108,46 @@ double run(qtui::QtToolkit& toolkit, const Rate& rate, Monitor mode, int seconds
     const double cpuStart = cpuSeconds();
     qint64 reads = 0;
     const qint64 totalReads = seconds * 1000 / kReadEvery.count();
+    Result result;
     while (reads < totalReads) {
-        const qint64 due = wall.elapsed() / kReadEvery.count();
-        while (reads < due && reads < totalReads) {
+        const qint64 due = std::min(wall.elapsed() / kReadEvery.count(), totalReads);
+        result.mostBehindMillis =
+            std::max(result.mostBehindMillis, (due - reads - 1) * kReadEvery.count());
+        while (reads < due) {
             random.fillRange(reinterpret_cast<quint32*>(read.data()), readBytes / 4);
             w.port.inject(read);
+            // The fake port tells the link on its own (virtual) clock: one ready-read a read.
+            w.clock.runDue();
             ++reads;
         }
+        QElapsedTimer turn;
+        turn.start();
         QApplication::processEvents();
+        result.longestTurnMillis = std::max(result.longestTurnMillis, turn.elapsed());
         std::this_thread::sleep_for(1ms);
     }
     QApplication::processEvents();
     const double cpu = cpuSeconds() - cpuStart;
-    rowsShown = w.monitor.monitor().rows().size();
+    result.nanosPerByte = cpu * 1e9 / double(totalReads * readBytes);
+    const core::LinkMonitor& monitor = w.monitor.monitor();
+    result.rowsKept = monitor.rows().size();
+    result.rowsDropped = monitor.droppedRows();
+    for (const core::MonitorRow& row : monitor.rows()) {
+        result.ringBytes += row.bytes.size();
+    }
+    result.residentKb = bench::statusKb("VmRSS");
     w.monitor.close();
-    return cpu * 1e9 / double(totalReads * readBytes);
+    return result;
+}
+
+void print(const char* mode, const Result& result) {
+    std::printf(
+        "  %-12s %8.1f ns/byte  behind at most %3lld ms  longest turn %4lld ms  rows kept %6zu "
+        "dropped %6llu  ring %6.1f MB  resident %6.1f MB\n",
+        mode, result.nanosPerByte, static_cast<long long>(result.mostBehindMillis),
+        static_cast<long long>(result.longestTurnMillis), result.rowsKept,
+        static_cast<unsigned long long>(result.rowsDropped),
+        double(result.ringBytes) / (1024.0 * 1024.0), bench::mb(result.residentKb));
 }
 
 }  // namespace
@@ -131,15 +172,20 @@ int main(int argc, char* argv[]) {
     std::printf("link monitor: CPU ns per received byte, %d s of stream each, reads every 4 ms\n",
                 seconds);
     for (const Rate& rate : rates) {
-        std::size_t rows = 0;
-        const double closed = run(toolkit, rate, Monitor::Closed, seconds, rows);
-        const double closedAgain = run(toolkit, rate, Monitor::ClosedAgain, seconds, rows);
-        const double open = run(toolkit, rate, Monitor::Open, seconds, rows);
+        std::printf("%s\n", rate.name);
+        const Result closed = run(toolkit, rate, Monitor::Closed, seconds);
+        print("closed", closed);
+        const Result closedAgain = run(toolkit, rate, Monitor::ClosedAgain, seconds);
+        print("closed again", closedAgain);
+        const Result open = run(toolkit, rate, Monitor::Open, seconds);
+        print("open", open);
         std::printf(
-            "%-9s closed %8.1f  closed again %8.1f  open %8.1f  (monitor %+.1f ns/byte, "
-            "%+.1f %%; %zu rows kept)\n",
-            rate.name, closed, closedAgain, open, open - closed, 100.0 * (open - closed) / closed,
-            rows);
+            "  the monitor: closed again %+.1f ns/byte (%+.1f %%), open %+.1f ns/byte "
+            "(%+.1f %%)\n",
+            closedAgain.nanosPerByte - closed.nanosPerByte,
+            100.0 * (closedAgain.nanosPerByte - closed.nanosPerByte) / closed.nanosPerByte,
+            open.nanosPerByte - closed.nanosPerByte,
+            100.0 * (open.nanosPerByte - closed.nanosPerByte) / closed.nanosPerByte);
         std::fflush(stdout);
     }
     return 0;
