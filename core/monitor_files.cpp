@@ -1,6 +1,7 @@
 #include "core/monitor_files.h"
 
 #include "core/pcapng.h"
+#include "core/work_files.h"
 
 namespace kcon::core {
 
@@ -47,22 +48,7 @@ MonitorFileFormat monitorFileFormat(const QString& path) {
 
 QString saveMonitorRows(const QString& path, const std::vector<const MonitorRow*>& rows,
                         const QString& device) {
-    const QByteArray bytes = contents(monitorFileFormat(path), rows, device);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return file.errorString();
-    }
-    // Unbuffered: a short write is seen here, not hidden in the flush at commit.
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return reason;
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    return saveFileContents(path, contents(monitorFileFormat(path), rows, device));
 }
 
 PcapngRecorder::PcapngRecorder(const QString& path, const QString& application,

@@ -36,14 +36,17 @@ FileRead WorkFiles::read(const QString& fileName) const {
 }
 
 QString WorkFiles::writeLine(const QString& fileName, const QByteArray& line) const {
-    QSaveFile file(path(fileName));
+    return saveFileContents(path(fileName), line + "\r\n");
+}
+
+QString saveFileContents(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return file.errorString();
     }
     // Unbuffered, so a short write (a full disk, a size limit) is seen here: QSaveFile's own
     // flush at commit can report a partly written file as saved.
-    const bool written = file.write(line) == line.size() && file.write("\r\n", 2) == 2;
-    if (!written) {
+    if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         file.commit();

@@ -42,6 +42,10 @@ private:
     QString m_directory;
 };
 
+// Replaces the file at `path` with `bytes` through QSaveFile. Returns an empty string on
+// success, otherwise the reason; the old file is then untouched.
+QString saveFileContents(const QString& path, const QByteArray& bytes);
+
 // "文件 <path> ...: <reason>" messages for the operator, titled 警告.
 QString readFailureMessage(const WorkFiles& files, const QString& fileName, const FileRead& read);
 QString writeFailureMessage(const WorkFiles& files, const QString& fileName, const QString& reason);
