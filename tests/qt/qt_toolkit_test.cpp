@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -933,6 +934,39 @@ TEST(QtToolkitQuitTest, QuitEndsTheOpenMessageBoxAndStopsEverything) {
             std::_Exit(stopped ? toolkit.exitCode() : 100);
         },
         ::testing::ExitedWithCode(3), "");
+}
+
+// The table follows its end while the operator is there, stays where he scrolled to, and keeps
+// the selection on the same rows as rows leave the front: what the headless table assumes.
+TEST_F(QtToolkitTest, TableFollowsTheEndUnlessScrolledUpAndKeepsTheSelectionOnItsRows) {
+    auto window = m_toolkit.createWindow("monitor", ui::WindowKind::Tool, nullptr);
+    ui::Table& table = window->content().addTable("Table1");
+    table.setColumns({QStringLiteral("n")});
+    int first = 0;  // the owner's rows are first, first + 1, ...
+    table.setSource([&first](int row, int) { return QString::number(first + row); }, nullptr);
+    window->show();
+    auto* view = find<QTableView>(*window, "Table1");
+    view->resize(200, 120);
+    const QScrollBar* bar = view->verticalScrollBar();
+
+    table.rowsChanged(100, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(bar->maximum(), 0);
+
+    view->verticalScrollBar()->setValue(10);
+    view->selectRow(50);
+    first = 20;
+    table.rowsChanged(110, 20);  // 20 leave the front, 30 come at the end
+    QApplication::processEvents();
+    EXPECT_LT(bar->value(), bar->maximum());
+    EXPECT_EQ(table.selectedRows(), std::vector<int>{30});
+    EXPECT_EQ(view->model()->index(30, 0).data().toString(), QStringLiteral("50"));
+
+    table.resetRows(5);
+    QApplication::processEvents();
+    EXPECT_TRUE(table.selectedRows().empty());
+    EXPECT_EQ(table.rowCount(), 5);
 }
 
 }  // namespace
