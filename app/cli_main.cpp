@@ -28,6 +28,8 @@
 #include <cstring>
 #include <variant>
 
+#include <unistd.h>
+
 namespace {
 
 // False when the stream did not take the text (a full disk, a closed pipe); errno says why.
@@ -158,6 +160,7 @@ int main(int argc, char* argv[]) {
                 toolkit, port, sleeper, dataDirectory.path(), ports, &enumeration);
         },
         {[&results](const QString& line) { results.print(line); },
-         [](const QString& line) { printTo(stderr, line + QLatin1Char('\n')); }});
+         [](const QString& line) { printTo(stderr, line + QLatin1Char('\n')); },
+         ::isatty(STDERR_FILENO) == 1});
     return results.finish(session.run(request));
 }

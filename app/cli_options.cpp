@@ -66,7 +66,8 @@ QString programHelp() {
             "\n'%1 COMMAND --help' lists the options of a command.\n\n"
             "Exit status: 0 passed, 1 the module answered but a check failed, 2 usage or bad "
             "value,\n3 no module answered, 4 the port could not be opened, 5 the results or the "
-            "log could not be written.\n")
+            "log could not be written,\n6 a link test with --count stopped by Ctrl+C, SIGTERM or "
+            "SIGHUP before its end.\n")
             .arg(kProgram);
     return help;
 }
@@ -467,13 +468,37 @@ struct LinkTestParser {
                                               "percent (0 to 100). Without it the loss is not "
                                               "checked."),
                                QStringLiteral("PERCENT")};
+    QCommandLineOption maxPer{QStringLiteral("max-per"),
+                              QStringLiteral("Highest packet error rate that passes, in percent "
+                                             "(0 to 100): blocks damaged or lost over the blocks "
+                                             "whose fate is known. Without it the packet error "
+                                             "rate is not checked."),
+                              QStringLiteral("PERCENT")};
     QCommandLineOption maxBer{QStringLiteral("max-ber"),
                               QStringLiteral("Highest bit error rate that passes (0 to 1, e.g. "
                                              "1e-4). Without it the bit errors are not "
                                              "checked."),
                               QStringLiteral("RATE")};
-    QList<QCommandLineOption> all() const { return {count, interval, maxLoss, maxBer}; }
+    QCommandLineOption progress{QStringLiteral("progress"),
+                                QStringLiteral("A progress line on standard error every SECONDS "
+                                               "(0 for none). Default: every 10 s when standard "
+                                               "error is a terminal, else none."),
+                                QStringLiteral("SECONDS")};
+    QList<QCommandLineOption> all() const {
+        return {count, interval, maxLoss, maxPer, maxBer, progress};
+    }
 };
+
+std::optional<double> percentage(QString text) {
+    if (text.endsWith(QLatin1Char('%'))) {
+        text.chop(1);
+    }
+    const auto percent = realNumber(text);
+    if (!percent || *percent < 0 || *percent > 100) {
+        return std::nullopt;
+    }
+    return percent;
+}
 
 std::optional<BadValue> readLinkTest(const QCommandLineParser& parser, const LinkTestParser& o,
                                      LinkTestOptions& test) {
@@ -496,16 +521,26 @@ std::optional<BadValue> readLinkTest(const QCommandLineParser& parser, const Lin
         test.intervalMs = *interval;
     }
     if (parser.isSet(o.maxLoss)) {
-        QString text = parser.value(o.maxLoss);
-        if (text.endsWith(QLatin1Char('%'))) {
-            text.chop(1);
-        }
-        const auto percent = realNumber(text);
-        if (!percent || *percent < 0 || *percent > 100) {
+        test.maxLossPercent = percentage(parser.value(o.maxLoss));
+        if (!test.maxLossPercent) {
             return badValue(QStringLiteral("max-loss"), parser.value(o.maxLoss),
                             QStringLiteral("a share of lost blocks is 0 to 100 percent"));
         }
-        test.maxLossPercent = *percent;
+    }
+    if (parser.isSet(o.maxPer)) {
+        test.maxPacketErrorPercent = percentage(parser.value(o.maxPer));
+        if (!test.maxPacketErrorPercent) {
+            return badValue(QStringLiteral("max-per"), parser.value(o.maxPer),
+                            QStringLiteral("a packet error rate is 0 to 100 percent"));
+        }
+    }
+    if (parser.isSet(o.progress)) {
+        const auto seconds = realNumber(parser.value(o.progress));
+        if (!seconds || *seconds < 0 || *seconds > kHighestDurationSeconds) {
+            return badValue(QStringLiteral("progress"), parser.value(o.progress),
+                            QStringLiteral("seconds from 0 (no progress lines) up to a year"));
+        }
+        test.progressEvery = std::chrono::milliseconds(std::llround(*seconds * 1000));
     }
     if (parser.isSet(o.maxBer)) {
         const auto rate = realNumber(parser.value(o.maxBer));

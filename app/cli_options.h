@@ -24,6 +24,7 @@ inline constexpr int kUsage = 2;         // usage or a bad value
 inline constexpr int kNoModule = 3;      // no module answered (at some step)
 inline constexpr int kPortFailed = 4;    // the port could not be opened
 inline constexpr int kOutputFailed = 5;  // the results or the log could not be written
+inline constexpr int kInterrupted = 6;   // a counted run stopped by a signal before its end
 }  // namespace exit_code
 
 enum class Command { Status, Search, Set, Send, LinkTest, Log, Monitor };
@@ -71,9 +72,16 @@ struct DataOptions {
 struct LinkTestOptions {
     std::optional<int> count;  // nullopt: until interrupted
     int intervalMs = 700;
-    // A threshold is checked only when given.
+    // A threshold is checked only when given; without any the result is only measured.
     std::optional<double> maxLossPercent;
+    std::optional<double> maxPacketErrorPercent;  // damaged and lost blocks alike
     std::optional<double> maxBitErrorRate;
+    // A progress line on standard error this often; zero: none; nullopt: as standard error
+    // is a terminal or not.
+    std::optional<std::chrono::milliseconds> progressEvery;
+    bool hasThresholds() const {
+        return maxLossPercent || maxPacketErrorPercent || maxBitErrorRate;
+    }
 };
 
 // `log`, and `monitor` (its duration only).

@@ -1,6 +1,7 @@
 #include "app/cli_session.h"
 
 #include "app/cli_console.h"
+#include "app/cli_progress.h"
 #include "app/cli_texts.h"
 #include "app/event_pump.h"
 #include "config/frequency_dialogs.h"
@@ -870,6 +871,80 @@ int CliSession::linkTest() {
     if (const auto failed = useUserData(data)) {
         return *failed;
     }
+    if (const auto refused = startSending()) {
+        return *refused;
+    }
+    LinkProgress progress(m_toolkit, test, m_output.errIsTerminal, m_output.err);
+    progress.start([this]() -> const datatests::LinkStatistics* {
+        if (datatests::ContinuousSend* window = m_console->continuousSend()) {
+            return window->statistics();
+        }
+        if (datatests::LinkReport* report = m_console->linkReport()) {
+            return &report->statistics();
+        }
+        return nullptr;
+    });
+    const auto sentSoFar = [this] {
+        datatests::ContinuousSend* window = m_console->continuousSend();
+        return window != nullptr ? window->Label9->text().toLongLong() : 0;
+    };
+
+    qint64 sent = 0;
+    const auto open = [&] {
+        if (m_console->continuousSend() != nullptr) {
+            sent = sentSoFar();
+            return true;
+        }
+        return false;
+    };
+    // Without a count the run ends at Ctrl+C (or SIGTERM, SIGHUP), as 停止 ends it in the
+    // window: the blocks on their way are still waited for. A counted run stopped by a signal
+    // is cut short, and says so.
+    const Millis schedule =
+        test.count ? Millis(*test.count) * test.intervalMs + kContinuousEndRoom : kForever;
+    m_pump.runUntil([&] { return !open() || m_pump.interrupted() || portLost(); }, schedule);
+    if (open() && !portLost()) {
+        // 停止: no further block, DTR asserted as the window closes.
+        m_toolkit.click(kContinuousWindow, "Command3");
+    }
+    // A lost line stops the window as 停止 does; either way it closes a moment later and
+    // leaves its figures in the report.
+    m_pump.runUntil([&] { return !open(); }, kContinuousEndRoom);
+    const auto cutShort = [&] { return test.count && m_pump.interrupted(); };
+    datatests::LinkReport* report = m_console->linkReport();
+    if (report != nullptr && !cutShort() && !portLost()) {
+        // The last blocks come back, or time out, before the figures are final.
+        m_pump.runUntil(
+            [&] { return !report->statistics().awaitingReturns() || cutShort() || portLost(); },
+            report->statistics().timeout() + kContinuousEndRoom);
+    }
+    progress.stop();
+
+    datatests::LinkFigures figures;
+    if (report != nullptr) {
+        figures = report->statistics().figures();
+    } else {
+        figures.sent = sent;
+    }
+    const LinkVerdict verdict = judge(figures, cutShort());
+    printLinkFigures(figures, verdict.result);
+    if (portLost()) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
+    }
+    if (cutShort()) {
+        fail(t::kRunInterrupted.arg(figures.sent).arg(*test.count));
+        return exit_code::kInterrupted;
+    }
+    for (const QString& reason : verdict.reasons) {
+        fail(reason);
+    }
+    return verdict.reasons.isEmpty() ? exit_code::kPassed : exit_code::kCheckFailed;
+}
+
+std::optional<int> CliSession::startSending() {
+    const DataOptions& data = m_request.data;
+    const LinkTestOptions& test = m_request.linkTest;
     m_toolkit.trigger(kLengthItems[static_cast<std::size_t>(data.standlen)]);
     const std::size_t before = m_toolkit.messages().size();
     m_toolkit.click(kMainWindow, "Command13");
@@ -892,59 +967,50 @@ int CliSession::linkTest() {
         m_toolkit.click(kContinuousWindow, "Command2");
         return refused;
     }
+    return std::nullopt;
+}
 
-    QString sentCount;
-    const auto open = [&] {
-        datatests::ContinuousSend* current = m_console->continuousSend();
-        if (current != nullptr) {
-            sentCount = current->Label9->text();
+CliSession::LinkVerdict CliSession::judge(const datatests::LinkFigures& figures,
+                                          bool interrupted) const {
+    const LinkTestOptions& test = m_request.linkTest;
+    if (portLost()) {
+        return {QStringLiteral("failed"), {}};
+    }
+    if (interrupted) {
+        return {QStringLiteral("interrupted"), {}};
+    }
+    LinkVerdict verdict;
+    if (figures.bytesBack == 0) {
+        verdict.reasons << t::kNothingBack;
+    }
+    const auto above = [&](std::optional<double> share, std::optional<double> limitPercent,
+                           const core::Text& reason) {
+        if (share && limitPercent && *share * 100 > *limitPercent) {
+            verdict.reasons << reason.arg(number(*share * 100, 2), number(*limitPercent, 2));
         }
-        return current != nullptr;
     };
-    const Millis schedule =
-        test.count ? Millis(*test.count) * test.intervalMs + kContinuousEndRoom : kForever;
-    m_pump.runUntil([&] { return !open() || m_pump.interrupted() || portLost(); }, schedule);
-    if (open() && !portLost()) {
-        // Ctrl+C is 停止: no further block, DTR asserted as the window closes.
-        m_toolkit.click(kContinuousWindow, "Command3");
-    }
-    // A lost line stops the window as 停止 does; either way it closes a moment later and
-    // leaves its figures in the report.
-    m_pump.runUntil([&] { return !open(); }, kContinuousEndRoom);
-    datatests::LinkReport* report = m_console->linkReport();
-    if (report != nullptr && !m_pump.interrupted() && !portLost()) {
-        // Blocks still on their way come back, or time out, before the figures are final.
-        m_pump.runUntil(
-            [&] {
-                return !report->statistics().awaitingReturns() || m_pump.interrupted() ||
-                       portLost();
-            },
-            report->statistics().timeout() + kContinuousEndRoom);
-    }
-
-    datatests::LinkFigures figures;
-    if (report != nullptr) {
-        figures = report->statistics().figures();
-    } else {
-        figures.sent = sentCount.toLongLong();
-    }
-    const auto loss = figures.lossRate();
+    above(figures.lossRate(), test.maxLossPercent, t::kLossAbove);
+    above(figures.packetErrorRate(), test.maxPacketErrorPercent, t::kPerAbove);
     const auto ber = figures.bitErrorRate();
+    if (ber && test.maxBitErrorRate && *ber > *test.maxBitErrorRate) {
+        verdict.reasons << t::kBerAbove.arg(QString::number(*ber, 'g', 3),
+                                            QString::number(*test.maxBitErrorRate, 'g', 3));
+    }
+    // Passed and failed judge the thresholds given; without any the figures are only measured.
+    verdict.result = !verdict.reasons.isEmpty() ? QStringLiteral("failed")
+                     : test.hasThresholds()     ? QStringLiteral("passed")
+                                                : QStringLiteral("measured");
+    return verdict;
+}
+
+void CliSession::printLinkFigures(const datatests::LinkFigures& figures, const QString& result) {
+    const auto percent = [](std::optional<double> share) {
+        return share ? CliValue::number(number(*share * 100, 2)) : CliValue();
+    };
     const auto millis = [](const std::optional<Millis>& value) {
         return value ? CliValue::number(qint64(value->count())) : CliValue();
     };
-    QStringList reasons;
-    if (figures.bytesBack == 0) {
-        reasons << t::kNothingBack;
-    }
-    if (loss && test.maxLossPercent && *loss * 100 > *test.maxLossPercent) {
-        reasons << t::kLossAbove.arg(number(*loss * 100, 2), number(*test.maxLossPercent, 2));
-    }
-    if (ber && test.maxBitErrorRate && *ber > *test.maxBitErrorRate) {
-        reasons << t::kBerAbove.arg(QString::number(*ber, 'g', 3),
-                                    QString::number(*test.maxBitErrorRate, 'g', 3));
-    }
-    const bool passed = reasons.isEmpty() && !portLost();
+    const auto ber = figures.bitErrorRate();
     printPairs({
         {QStringLiteral("sent"), CliValue::number(figures.sent)},
         {QStringLiteral("intact"), CliValue::number(figures.intact)},
@@ -954,28 +1020,16 @@ int CliSession::linkTest() {
         {QStringLiteral("unmatched"), CliValue::number(figures.unmatched)},
         {QStringLiteral("bit_errors"), CliValue::number(figures.bitErrors)},
         {QStringLiteral("bits_compared"), CliValue::number(figures.bitsCompared)},
-        {QStringLiteral("loss_percent"),
-         loss ? CliValue::number(number(*loss * 100, 2)) : CliValue()},
+        {QStringLiteral("loss_percent"), percent(figures.lossRate())},
+        {QStringLiteral("per_percent"), percent(figures.packetErrorRate())},
         {QStringLiteral("ber"), ber ? CliValue::number(QString::number(*ber, 'g', 3)) : CliValue()},
         {QStringLiteral("rtt_last_ms"), millis(figures.rttLast)},
         {QStringLiteral("rtt_median_ms"), millis(figures.rttMedian)},
         {QStringLiteral("rtt_p99_ms"), millis(figures.rttP99)},
-        {QStringLiteral("result"),
-         CliValue::text(passed ? QStringLiteral("passed") : QStringLiteral("failed"))},
+        {QStringLiteral("result"), CliValue::text(result)},
     });
-    if (portLost()) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
-    }
-    for (const QString& reason : reasons) {
-        fail(reason);
-    }
-    return passed ? exit_code::kPassed : exit_code::kCheckFailed;
 }
 
-// --- log ---
-
-// The log could not write (a full disk, a reader that went away); its box says the same.
 int CliSession::logFailure(const QString& path) {
     fail(t::kLogFailed.arg(path, m_console->receiveLog().lastError()));
     return exit_code::kOutputFailed;
