@@ -32,7 +32,9 @@ enum class Command { Status, Search, Set, Send, LinkTest, Log, Monitor };
 // How kcon-cli connects: what the operator picks in the set-up dialog.
 struct ConnectOptions {
     int portNumber = 1;  // as in the set-up dialog's list
-    QString device;      // given instead of a number: it stands for port 1
+    QString device;      // given instead of a number: see app/cli_port.h
+    // False for a device the set-up dialog's list does not hold: it has no number to report.
+    bool numberListed = true;
     int speed = 1200;
     bool nineBit = false;
     // The longest a step waits for the module where the console itself has no timer (the

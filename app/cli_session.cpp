@@ -285,7 +285,16 @@ QString CliSession::panelValue(const char* key) const {
 }
 
 std::vector<core::StatusValue> CliSession::values() const {
-    return core::statusValues(m_console->mainWindow(), m_console->state(), m_console->link());
+    auto values =
+        core::statusValues(m_console->mainWindow(), m_console->state(), m_console->link());
+    if (!m_request.connect.numberListed) {
+        for (core::StatusValue& value : values) {
+            if (std::string_view(value.key) == "port_number") {
+                value.value = {};
+            }
+        }
+    }
+    return values;
 }
 
 core::StatusValue::Value CliSession::value(const char* key) const {

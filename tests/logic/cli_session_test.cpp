@@ -5,6 +5,7 @@
 
 #include "app/cli_console.h"
 #include "app/cli_options.h"
+#include "app/cli_port.h"
 #include "app/cli_progress.h"
 #include "app/cli_session.h"
 #include "app/event_pump.h"
@@ -16,7 +17,9 @@
 
 #include "core/main_window.h"
 #include "core/status_panel.h"
+#include "platform/port_map.h"
 #include "tools/sim/model/link_impairment.h"
+#include "ui/headless/fake_port_enumeration.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -900,6 +903,50 @@ TEST(CliProgress, LinesForACountedRunAndARunUntilStopped) {
     EXPECT_EQ(app::progressLine(now, now, untilStopped, 3725s).toStdString(),
               std::string("sent 20 blocks, elapsed 1:02:05; PER last —, total 10.00 %; BER "
                           "last —, total 0.000693"));
+}
+
+// --port DEVICE names the device by its number in the set-up dialog's list, as the window
+// would; a device the list does not hold takes port 1 and reports no number.
+TEST(CliPort, ADeviceTakesItsNumberInTheListOrNone) {
+    headless::FakePortEnumeration enumeration;
+    enumeration.plugIn(
+        {QStringLiteral("/dev/ttyUSB0"), {}, {}, QStringLiteral("A1"), 0x10c4, 0xea60});
+    enumeration.plugIn(
+        {QStringLiteral("/dev/ttyUSB1"), {}, {}, QStringLiteral("B2"), 0x10c4, 0xea60});
+    struct Case {
+        QString port;
+        int number;
+        bool listed;
+    };
+    for (const Case& c :
+         {Case{QStringLiteral("/dev/ttyUSB1"), 2, true},
+          Case{QStringLiteral("/dev/ttyUSB0"), 1, true},
+          Case{QStringLiteral("/dev/pts/7"), 1, false}, Case{QStringLiteral("3"), 3, true}}) {
+        SCOPED_TRACE(c.port.toStdString());
+        const auto parsed =
+            app::parseCliArguments({QStringLiteral("kcon-cli"), QStringLiteral("status"),
+                                    QStringLiteral("--port"), c.port});
+        app::CliRequest request = std::get<app::CliRequest>(parsed);
+        platform::PortMap ports;
+        app::placeDevice(request.connect, ports, &enumeration);
+        EXPECT_EQ(request.connect.portNumber, c.number);
+        EXPECT_EQ(request.connect.numberListed, c.listed);
+        if (!request.connect.device.isEmpty()) {
+            EXPECT_EQ(ports.deviceFor(c.number), c.port);
+        }
+    }
+}
+
+TEST_F(Cli, ADeviceTheListDoesNotHoldReportsNoPortNumber) {
+    attachModule();
+    const auto parsed = app::parseCliArguments(
+        {QStringLiteral("kcon-cli"), QStringLiteral("status"), QStringLiteral("--json")});
+    app::CliRequest request = std::get<app::CliRequest>(parsed);
+    request.connect.numberListed = false;
+    ASSERT_EQ(session.run(request), 0) << errors();
+    const QJsonObject object = QJsonDocument::fromJson(out.join(QString()).toUtf8()).object();
+    EXPECT_TRUE(object.value(QStringLiteral("port_number")).isNull());
+    EXPECT_EQ(object.value(QStringLiteral("port")).toString(), QStringLiteral("/dev/fake1"));
 }
 
 }  // namespace

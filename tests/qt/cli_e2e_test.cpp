@@ -90,6 +90,8 @@ TEST(CliE2e, StatusPrintsThePanelAsLinesAndAsJson) {
     EXPECT_EQ(lines.value(QStringLiteral("tx_frequency")), QStringLiteral("433925"));
     EXPECT_EQ(lines.value(QStringLiteral("version")), QStringLiteral("K47-V2.10-A"));
     EXPECT_EQ(lines.value(QStringLiteral("port")), sim.path());
+    // A pseudo-terminal has no number in the set-up dialog's list.
+    EXPECT_TRUE(lines.out.contains(QStringLiteral("\nport_number=\n")));
     EXPECT_EQ(lines.value(QStringLiteral("status")), QStringLiteral("working"));
 
     const Result json = runCli(
@@ -99,6 +101,7 @@ TEST(CliE2e, StatusPrintsThePanelAsLinesAndAsJson) {
     EXPECT_EQ(object.size(), 14);
     EXPECT_EQ(object.value(QStringLiteral("rx_frequency")).toInteger(), 433875);
     EXPECT_EQ(object.value(QStringLiteral("data_bits")).toInteger(), 8);
+    EXPECT_TRUE(object.value(QStringLiteral("port_number")).isNull());
 }
 
 TEST(CliE2e, ASilentModuleIsExitThreeAndAMissingPortExitFour) {
