@@ -8,6 +8,7 @@
 #include "app/cli_options.h"
 #include "app/cli_session.h"
 #include "app/event_pump.h"
+#include "core/link_monitor.h"
 #include "core/value_text.h"
 #include "tools/sim/model/sim_options.h"
 
@@ -281,6 +282,12 @@ TEST(OneVocabulary, LogAndMonitorGiveTimesInOneIsoForm) {
         EXPECT_TRUE(time.startsWith(QStringLiteral("2026-12-14T21:18:"))) << row.toStdString();
         EXPECT_TRUE(time.endsWith(offset)) << row.toStdString();
     }
+
+    // The window's monitor saves its rows' times in the same form.
+    core::MonitorRow row;
+    row.epochMillis = start.toMSecsSinceEpoch();
+    EXPECT_EQ(core::csvLine(row).section(QLatin1Char(','), 3, 3),
+              QStringLiteral("2026-12-14T21:18:01.688") + offset);
 }
 
 }  // namespace
