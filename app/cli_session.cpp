@@ -20,6 +20,7 @@
 #include "core/status_query.h"
 #include "core/texts.h"
 #include "core/timings.h"
+#include "core/value_text.h"
 #include "core/work_files.h"
 #include "datatests/continuous_send.h"
 #include "datatests/data_files.h"
@@ -144,7 +145,7 @@ QString rowJson(const core::MonitorRow& row) {
     object.insert(QStringLiteral("millis"), row.millis);
     object.insert(QStringLiteral("gap_millis"), row.gapMillis);
     object.insert(QStringLiteral("time"),
-                  QDateTime::fromMSecsSinceEpoch(row.epochMillis).toString(Qt::ISODateWithMs));
+                  core::isoTime(QDateTime::fromMSecsSinceEpoch(row.epochMillis)));
     object.insert(QStringLiteral("direction"),
                   QLatin1String(kDirections[static_cast<int>(row.direction)]));
     object.insert(QStringLiteral("kind"), QLatin1String(kKinds[static_cast<int>(row.kind)]));
@@ -153,6 +154,23 @@ QString rowJson(const core::MonitorRow& row) {
     object.insert(QStringLiteral("hex"), hexFrame(row.bytes));
     object.insert(QStringLiteral("meaning"), row.meaning);
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A set whose re-read could not show it, given what the status pass read: why, naming the
+// rule; nullopt when every value can be verified. (Contradictions between the options
+// themselves are refused before the port opens.)
+std::optional<QString> unverifiable(const SetOptions& set,
+                                    const std::vector<core::StatusValue>& reported) {
+    const core::StatusValue::Value mode = core::statusValue(reported, "mode");
+    if (set.address && !set.mode && mode != core::StatusValue::Value(QStringLiteral("passive"))) {
+        return t::kAddressNeedsPassive.arg(describe(mode));
+    }
+    const core::StatusValue::Value form = core::statusValue(reported, "work_form");
+    if (set.station && !set.workForm &&
+        form != core::StatusValue::Value(QStringLiteral("power-saving"))) {
+        return t::kStationNeedsPowerSaving.arg(describe(form));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -526,17 +544,20 @@ int CliSession::search() {
         fail(portLost() ? t::kPortLost.arg(device()) : t::kNotFound.arg(device()));
         return exit_code::kNoModule;
     }
-    const core::SharedState& state = m_console->state();
-    const bool nineBit = state.portjiou == core::texts::kChoiceMark;
-    const QString found = m_console->link().settings();
+    // What answered, under the names and in the words of the status fields, read from the
+    // port as status reads them (a line lost in the status pass below would leave nothing to
+    // read); the settings string beside them is what kcon-sim's --only-at takes.
+    const core::StatusValue::Value parity = value("parity");
+    const bool nineBit = parity == core::StatusValue::Value(QStringLiteral("mark"));
+    const Pairs found = {
+        {QStringLiteral("speed"), CliValue::from(value("speed"))},
+        {QStringLiteral("parity"), CliValue::from(parity)},
+        {QStringLiteral("data_bits"), CliValue::number(qint64(nineBit ? 9 : 8))},
+        {QStringLiteral("settings"), CliValue::text(m_console->link().settings())}};
     // The presence reply has started the status pass, as in the window; it ends with DTR
     // released.
     const auto failed = awaitStatusPass(QString());
-    printPairs(
-        {{QStringLiteral("speed"), CliValue::number(state.comrate)},
-         {QStringLiteral("data_bits_mode"),
-          CliValue::text(nineBit ? QStringLiteral("nine-bit") : QStringLiteral("eight-bit"))},
-         {QStringLiteral("settings"), CliValue::text(found)}});
+    printPairs(found);
     return failed.value_or(exit_code::kPassed);
 }
 
@@ -567,6 +588,10 @@ int CliSession::set() {
     }
     if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
         return *failed;
+    }
+    if (const auto refused = unverifiable(set, values())) {
+        fail(*refused);
+        return exit_code::kUsage;
     }
     std::vector<Check> checks;
     QStringList done;
@@ -758,7 +783,8 @@ int CliSession::reportChecks(const std::vector<Check>& checks) {
             QString message =
                 t::kVerifyFailed.arg(check.key, describe(check.expected),
                                      describe(check.reported.value_or(core::StatusValue::Value())));
-            if (check.key == QStringLiteral("station")) {
+            if (check.key == QStringLiteral("station") &&
+                value("work_form") != core::StatusValue::Value(QStringLiteral("power-saving"))) {
                 message += QLatin1Char(' ') + t::kStationOnlyPowerSaving;
             }
             fail(message);

@@ -82,6 +82,11 @@ inline constexpr Text kAddressNeedsPassive{
     "KconCli",
     QT_TRANSLATE_NOOP("KconCli",
                       "被动地址只能在被动模式下设置；模块报告的是 %1（请先用 --mode passive）。")};
+inline constexpr Text kStationNeedsPowerSaving{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli",
+                      "主从站点只在省电形式下读出，设置后无法核对；模块报告的是 %1（请同时用 "
+                      "--work-form power-saving）。")};
 inline constexpr Text kVerifyFailed{
     "KconCli", QT_TRANSLATE_NOOP("KconCli", "%1 没有被模块采用：应为 %2，模块报告 %3。")};
 inline constexpr Text kStationOnlyPowerSaving{

@@ -376,18 +376,32 @@ TEST_F(Cli, ADataBitsSetNotReadBackSaysItWasSent) {
 }
 
 TEST_F(Cli, AValueTheReReadDoesNotShowFailsItsCheck) {
-    attachModule();
-    // In the normal form the status pass does not ask for the station.
+    sim::ModuleState state = moduleAt(kCode1200);
+    state.workForm = sim::WorkForm::PowerSaving;
+    attachModule(state);
+    // The module hears the station set and does not take it.
+    sim::ModuleModel& model = *module;
+    port.setResponder([&](const headless::FakeSerialPort::Write& write) {
+        model.setLineSettings(simSettings(write.settings));
+        if (write.bytes.startsWith(hexBytes("D7 A2 01"))) {
+            return;
+        }
+        const QByteArray reply = model.feed(write.bytes);
+        if (!reply.isEmpty()) {
+            port.injectAt(20ms, reply);
+        }
+    });
     EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("--station"), QStringLiteral("slave")}),
               1);
-    EXPECT_EQ(module->state().station, sim::Station::Slave);
+    EXPECT_TRUE(port.allWrittenBytes().contains(hexBytes("D7 A2 01 01")));
+    EXPECT_EQ(model.state().station, sim::Station::Master);
     EXPECT_EQ(printed(QStringLiteral("verified.station")), QStringLiteral("failed"));
     EXPECT_THAT(errors(), HasSubstr("station was not taken"));
 }
 
 TEST_F(Cli, AddressNeedsPassiveModeAsTheMenuDoes) {
     attachModule();
-    EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("--address"), QStringLiteral("10")}), 1);
+    EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("--address"), QStringLiteral("10")}), 2);
     EXPECT_THAT(errors(), HasSubstr("only be set in passive mode"));
     EXPECT_FALSE(port.allWrittenBytes().contains(hexBytes("D7 E2 01")));
 }
@@ -495,7 +509,8 @@ TEST_F(Cli, SearchFindsAModuleAt4800NineBit) {
     attachModule(state);
     ASSERT_EQ(run({QStringLiteral("search")}), 0) << errors();
     EXPECT_EQ(printed(QStringLiteral("speed")), QStringLiteral("4800"));
-    EXPECT_EQ(printed(QStringLiteral("data_bits_mode")), QStringLiteral("nine-bit"));
+    EXPECT_EQ(printed(QStringLiteral("parity")), QStringLiteral("mark"));
+    EXPECT_EQ(printed(QStringLiteral("data_bits")), QStringLiteral("9"));
     EXPECT_EQ(printed(QStringLiteral("settings")), QStringLiteral("4800,m,8,1"));
 }
 
@@ -634,7 +649,10 @@ TEST_F(Cli, LogWithJsonWritesOneObjectALine) {
         QJsonParseError error;
         const QJsonObject object = QJsonDocument::fromJson(line, &error).object();
         ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-        EXPECT_EQ(object.value(QStringLiteral("time")).toString().size(), 23);
+        static const QRegularExpression isoTime(QStringLiteral(
+            "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
+        EXPECT_TRUE(isoTime.match(object.value(QStringLiteral("time")).toString()).hasMatch())
+            << line.toStdString();
         bytes << object.value(QStringLiteral("bytes")).toString();
     }
     EXPECT_EQ(bytes, (QStringList{QStringLiteral("01:02:03:"), QStringLiteral("0D:")}));

@@ -183,7 +183,8 @@ TEST(CliE2e, SearchFindsAModuleAt4800NineBit) {
     const Result search = runCli({QStringLiteral("search"), QStringLiteral("--port"), sim.path()});
     ASSERT_EQ(search.exitCode, 0) << search.err.toStdString();
     EXPECT_EQ(search.value(QStringLiteral("speed")), QStringLiteral("4800"));
-    EXPECT_EQ(search.value(QStringLiteral("data_bits_mode")), QStringLiteral("nine-bit"));
+    EXPECT_EQ(search.value(QStringLiteral("parity")), QStringLiteral("mark"));
+    EXPECT_EQ(search.value(QStringLiteral("data_bits")), QStringLiteral("9"));
 }
 
 TEST(CliE2e, LinkTestPassesAndFailsItsLossThreshold) {
@@ -318,7 +319,7 @@ TEST(CliE2e, RefusalsHaveTheirExitStatusAndOneMessage) {
         {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("-1")}, 2, "'-1'"},
         {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("+1")}, 2, "'+1'"},
         {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("1.0")}, 2, "'1.0'"},
-        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("0x1")}, 2, "'0x1'"},
+        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("0x9")}, 2, "'0x9'"},
         {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("2147483647")},
          2,
          "a port number is 1 to 8"},
