@@ -381,8 +381,20 @@ void LinkStatistics::judgePiece(Millis start, Millis end, bool tail) {
     }
     m_lastReturn = end;
     m_verdicts.clear();
+    // Certain only where no way of pairing could make it another block.
+    std::optional<Pairing> first;
+    bool certain = true;
     for (Reading& reading : m_readings) {
-        pair(reading);
+        const std::optional<Pairing> pairing = pair(reading);
+        if (!first) {
+            first = pairing;
+        }
+        certain = certain && pairing && pairing->alone && pairing->sentAt == first->sentAt;
+    }
+    if (certain) {
+        for (Reading& reading : m_readings) {
+            recordCertainRtt(reading, end - first->sentAt);
+        }
     }
     m_piece.clear();
 }
@@ -412,7 +424,7 @@ const LinkStatistics::Verdict& LinkStatistics::verdictFor(const QByteArray& bloc
     return m_verdicts.back();
 }
 
-void LinkStatistics::pair(Reading& reading) {
+std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
     // A block can only come back after it was written, and only before its time-out.
     const auto eligible = [this](const Outstanding& o) {
         return o.sentAt <= m_pieceStart && m_pieceStart < o.sentAt + m_timeout;
@@ -453,7 +465,7 @@ void LinkStatistics::pair(Reading& reading) {
     const auto [match, candidates] = chosen;
     if (match == reading.outstanding.end()) {
         ++reading.figures.unmatched;
-        return;
+        return std::nullopt;
     }
     const Verdict verdict = verdictFor(match->block);
     const Millis sentAt = match->sentAt;
@@ -463,10 +475,11 @@ void LinkStatistics::pair(Reading& reading) {
         median && spacing && 2 * abs(rtt - *median) > *spacing) {
         ++reading.misfits;
     }
-    reading.figures.inFlight = candidates;
-    recordRtt(reading, rtt, candidates == 1);
+    reading.figures.inFlight = std::max(reading.figures.inFlight, candidates);
+    recordTimedRtt(reading, rtt);
     ++(verdict.identical ? reading.figures.intact : reading.figures.damaged);
     resolve(reading, sentAt, false, verdict.errors, verdict.bits);
+    return Pairing{sentAt, candidates == 1};
 }
 
 std::optional<Millis> LinkStatistics::sendSpacing() const {
@@ -531,19 +544,26 @@ LinkInterval& LinkStatistics::intervalAt(Reading& reading, Millis at) {
     return history.back();
 }
 
-void LinkStatistics::recordRtt(Reading& reading, Millis rtt, bool alone) {
+void LinkStatistics::recordTimedRtt(Reading& reading, Millis rtt) {
     reading.timed.add(rtt);
     reading.timedLast = rtt;
     reading.timedMedian = reading.timed.quantile(0.5);
-    if (alone) {
-        reading.alone.add(rtt);
-        reading.aloneLast = rtt;
+    if (!m_timingBlurred) {
+        showRtt(reading);
     }
-    showRtt(reading);
+}
+
+void LinkStatistics::recordCertainRtt(Reading& reading, Millis rtt) {
+    reading.alone.add(rtt);
+    reading.aloneLast = rtt;
+    if (m_timingBlurred) {
+        showRtt(reading);
+    }
 }
 
 // While timing tells the blocks apart every pairing's round trip is known; once it cannot,
-// only those of returns that could be one block alone.
+// only those of returns that could be one block alone, whichever way the returns before them
+// were paired.
 void LinkStatistics::showRtt(Reading& reading) const {
     LinkFigures& f = reading.figures;
     if (m_timingBlurred) {

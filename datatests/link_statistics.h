@@ -68,9 +68,9 @@ struct LinkFigures {
     std::int64_t bitErrors = 0;
     std::int64_t bitsCompared = 0;
     std::int64_t bytesBack = 0;  // every byte returned, matched or not
-    // Outstanding blocks the last return could have been by its content (0 before any). More
-    // than one, with the round trips unknown: identical blocks in flight that timing cannot
-    // tell apart.
+    // The most outstanding blocks a return could have been by its content (0 before any
+    // return). More than one, with the round trips unknown: identical blocks in flight that
+    // timing cannot tell apart.
     std::int64_t inFlight = 0;
     // Round trips of returns paired with certainty; nullopt while there is none.
     std::optional<Millis> rttLast;
@@ -145,7 +145,8 @@ private:
         MillisHistogram timed;
         std::optional<Millis> timedLast;
         std::optional<Millis> timedMedian;
-        // Round trips of returns that could be one block alone.
+        // Round trips of returns that every reading paired with the same block, which each
+        // found alone.
         MillisHistogram alone;
         std::optional<Millis> aloneLast;
     };
@@ -186,12 +187,18 @@ private:
     // Judges the piece in m_piece, which came back between `start` and `end`, in every reading.
     void judgePiece(Millis start, Millis end, bool tail);
     const Verdict& verdictFor(const QByteArray& block);
-    void pair(Reading& reading);
+    // The block the piece was paired with, and whether it was the only one it could be.
+    struct Pairing {
+        Millis sentAt;
+        bool alone = false;
+    };
+    std::optional<Pairing> pair(Reading& reading);
     void timeOut(Reading& reading, Millis judged);
     void resolve(Reading& reading, Millis at, bool lost, std::int64_t bitErrors = 0,
                  std::int64_t bits = 0);
     LinkInterval& intervalAt(Reading& reading, Millis at);
-    void recordRtt(Reading& reading, Millis rtt, bool alone);
+    void recordTimedRtt(Reading& reading, Millis rtt);
+    void recordCertainRtt(Reading& reading, Millis rtt);
     void showRtt(Reading& reading) const;
     void chooseShown();
     // The mean time between blocks sent; nullopt before two were.
