@@ -425,9 +425,15 @@ const LinkStatistics::Verdict& LinkStatistics::verdictFor(const QByteArray& bloc
 }
 
 std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
-    // A block can only come back after it was written, and only before its time-out.
-    const auto eligible = [this](const Outstanding& o) {
-        return o.sentAt <= m_pieceStart && m_pieceStart < o.sentAt + m_timeout;
+    // A block can only come back after it was written, and only before its time-out. No line
+    // brings a block back within the millisecond it was written, but a short one over a
+    // loopback plug may come back before the clock turns: a block written in the millisecond
+    // the return began is that block only where no block written before could be. (With the
+    // interval equal to the echo delay each return comes as the next block goes out.)
+    bool sameMillisecond = false;
+    const auto eligible = [&](const Outstanding& o) {
+        return (o.sentAt < m_pieceStart || (sameMillisecond && o.sentAt == m_pieceStart)) &&
+               m_pieceStart < o.sentAt + m_timeout;
     };
     const std::optional<Millis> median = reading.timedMedian;
     // The block chosen among those the piece could be, and how many there were.
@@ -461,6 +467,13 @@ std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
     auto chosen = best(true);
     if (chosen.first == reading.outstanding.end()) {
         chosen = best(false);
+    }
+    if (chosen.first == reading.outstanding.end()) {
+        sameMillisecond = true;
+        chosen = best(true);
+        if (chosen.first == reading.outstanding.end()) {
+            chosen = best(false);
+        }
     }
     const auto [match, candidates] = chosen;
     if (match == reading.outstanding.end()) {

@@ -176,6 +176,10 @@
         <source>现在</source>
         <translation>now</translation>
     </message>
+    <message>
+        <source>往返时间：未知，%1 个数据块在途</source>
+        <translation>Round trip: unknown, %1 blocks in flight</translation>
+    </message>
 </context>
 <context>
     <name>DataFiles</name>
