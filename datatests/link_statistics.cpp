@@ -212,7 +212,10 @@ void LinkStatistics::cut(bool lineQuiet) {
         }
         endStray();
         m_piece = m_pending.mid(start, match->length);
-        judgePiece(timeOf(start), timeOf(start + match->length - 1), false);
+        const qsizetype after = start + match->length;
+        judgePiece(timeOf(start), timeOf(after - 1), false,
+                   after < m_pending.size() && m_pending.size() - after >= m_longest / 2 &&
+                       timeOf(after) == timeOf(after - 1));
         m_inStep = match->length == m_known[match->candidate].size();
         pos = start + match->length;
     }
@@ -333,7 +336,7 @@ void LinkStatistics::endStray() {
     }
     if (tail) {
         m_piece = m_stray;
-        judgePiece(m_strayStart, m_strayEnd, *tail);
+        judgePiece(m_strayStart, m_strayEnd, *tail, false);
     } else {
         for (Reading& reading : m_readings) {
             ++reading.figures.unmatched;
@@ -365,15 +368,18 @@ void LinkStatistics::consume(qsizetype bytes) {
     }
 }
 
-void LinkStatistics::judgePiece(Millis start, Millis end, bool tail) {
+void LinkStatistics::judgePiece(Millis start, Millis end, bool tail, bool moreInRead) {
     m_pieceStart = start;
     m_pieceEnd = end;
     m_pieceTail = tail;
+    const std::optional<Millis> spacing = sendSpacing();
+    // Another block came in the same read, or this one came too soon after the last: held up
+    // on the way, with the blocks around it.
+    m_heldUp = moreInRead || (m_lastReturn && spacing && 2 * (end - *m_lastReturn) < *spacing);
     // Returns closer together than half an interval: their blocks went out at least an
     // interval apart, so at least one of them is off by a quarter of one, and nearer to a
     // neighbour's round trip than the median has room for.
-    if (const auto spacing = sendSpacing();
-        !m_timingBlurred && m_lastReturn && spacing && 2 * (end - *m_lastReturn) < *spacing) {
+    if (!m_timingBlurred && m_lastReturn && spacing && 2 * (end - *m_lastReturn) < *spacing) {
         m_timingBlurred = true;
         for (Reading& reading : m_readings) {
             showRtt(reading);
@@ -436,6 +442,10 @@ std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
                m_pieceStart < o.sentAt + m_timeout;
     };
     const std::optional<Millis> median = reading.timedMedian;
+    // Returns held up together came back in the order their blocks went out: the next block
+    // in line after the one paired last, not the one whose round trip their late arrival
+    // would match, which would leave the blocks they echo behind to be counted as lost.
+    bool inLine = m_heldUp && reading.lastPaired.has_value();
     // The block chosen among those the piece could be, and how many there were.
     const auto best = [&](bool identical) {
         auto found = reading.outstanding.end();
@@ -454,6 +464,10 @@ std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
                 if (reading.firstPairing == kYoungest || seen <= reading.firstPairing) {
                     found = o;
                 }
+            } else if (inLine) {
+                if (found == reading.outstanding.end() && o->sentAt > *reading.lastPaired) {
+                    found = o;
+                }
             } else if (const Millis d = std::chrono::abs(m_pieceEnd - o->sentAt - *median);
                        d < distance) {
                 // The round trip nearest the usual one; the oldest wins a tie.
@@ -464,16 +478,25 @@ std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
         }
         return std::pair(found, seen);
     };
-    auto chosen = best(true);
-    if (chosen.first == reading.outstanding.end()) {
-        chosen = best(false);
-    }
-    if (chosen.first == reading.outstanding.end()) {
-        sameMillisecond = true;
-        chosen = best(true);
+    const auto choose = [&] {
+        sameMillisecond = false;
+        auto chosen = best(true);
         if (chosen.first == reading.outstanding.end()) {
             chosen = best(false);
         }
+        if (chosen.first == reading.outstanding.end()) {
+            sameMillisecond = true;
+            chosen = best(true);
+            if (chosen.first == reading.outstanding.end()) {
+                chosen = best(false);
+            }
+        }
+        return chosen;
+    };
+    auto chosen = choose();
+    if (chosen.first == reading.outstanding.end() && inLine) {
+        inLine = false;
+        chosen = choose();
     }
     const auto [match, candidates] = chosen;
     if (match == reading.outstanding.end()) {
@@ -488,6 +511,7 @@ std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
         median && spacing && 2 * abs(rtt - *median) > *spacing) {
         ++reading.misfits;
     }
+    reading.lastPaired = std::max(reading.lastPaired.value_or(sentAt), sentAt);
     reading.figures.inFlight = std::max(reading.figures.inFlight, candidates);
     recordTimedRtt(reading, rtt);
     ++(verdict.identical ? reading.figures.intact : reading.figures.damaged);

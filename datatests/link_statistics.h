@@ -138,6 +138,7 @@ private:
         // Returns paired with a block whose round trip is nearer another block's: a reading
         // that pairs wrongly ends by pairing what is left over, far from its usual round trip.
         std::int64_t misfits = 0;
+        std::optional<Millis> lastPaired;  // the youngest block paired so far
         std::deque<Outstanding> outstanding;
         LinkFigures figures;
         std::deque<LinkInterval> history;
@@ -185,7 +186,8 @@ private:
     void consume(qsizetype bytes);
     Millis timeOf(qsizetype offset) const;
     // Judges the piece in m_piece, which came back between `start` and `end`, in every reading.
-    void judgePiece(Millis start, Millis end, bool tail);
+    // moreInRead: more of a block came in the same read after it.
+    void judgePiece(Millis start, Millis end, bool tail, bool moreInRead);
     const Verdict& verdictFor(const QByteArray& block);
     // The block the piece was paired with, and whether it was the only one it could be.
     struct Pairing {
@@ -229,6 +231,7 @@ private:
     Millis m_pieceStart{0};
     Millis m_pieceEnd{0};
     bool m_pieceTail = false;         // the end of a block whose first bytes were lost
+    bool m_heldUp = false;            // came back together with others
     std::vector<Verdict> m_verdicts;  // for the piece being judged
     std::optional<Millis> m_firstSent;
     Millis m_lastSent{0};

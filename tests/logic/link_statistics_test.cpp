@@ -247,6 +247,9 @@ struct Loop {
     int jitterMs = 0;
     int shortEcho = -1;  // this block's echo loses its first kShortBy bytes
     unsigned seed = 1;
+    // The console reads nothing for this long from this time on (busy elsewhere).
+    Millis heldFor{0};
+    Millis heldFrom{0};
 };
 
 struct Truth {
@@ -265,7 +268,9 @@ std::string describe(const Loop& loop) {
            std::to_string(loop.interval.count()) + " ms, echo " +
            std::to_string(loop.echo.count()) + " ms, jitter " + std::to_string(loop.jitterMs) +
            " ms, seed " + std::to_string(loop.seed) +
-           (loop.shortEcho >= 0 ? ", short echo of block " + std::to_string(loop.shortEcho) : "");
+           (loop.shortEcho >= 0 ? ", short echo of block " + std::to_string(loop.shortEcho) : "") +
+           (loop.heldFor > 0ms ? ", reader held " + std::to_string(loop.heldFor.count()) + " ms"
+                               : "");
 }
 
 LinkStatistics runLoop(const Loop& loop, Truth& truth) {
@@ -319,7 +324,8 @@ LinkStatistics runLoop(const Loop& loop, Truth& truth) {
             statistics.blockSent(kStandard, now);
         }
         QByteArray read;
-        while (!line.empty() && line.front().first <= now) {
+        const bool held = now >= loop.heldFrom && now < loop.heldFrom + loop.heldFor;
+        while (!held && !line.empty() && line.front().first <= now) {
             read.append(line.front().second);
             readOf[std::size_t(delivered++)] = now;
             line.pop_front();
@@ -362,6 +368,10 @@ TEST(LinkStatistics, FastSendersCountWhatTheFarEndDidAndGiveNoRoundTripTheyCanno
         {0, 100ms, 100ms, 300, 0.02, 2e-4, 0, -1, 5},
         {0, 100ms, 100ms, 300, 0.02, 2e-4, 2, -1, 6},
         {57600, 100ms, 100ms, 300, 0.05, 0, 1, -1, 7},
+        // The console busy for 130 ms: the returns of the meantime come in one read, late.
+        {0, 5ms, 100ms, 2000, 0, 0, 0, -1, 8, 130ms, 5500ms},
+        {0, 5ms, 100ms, 2000, 0.02, 2e-4, 2, -1, 9, 130ms, 5500ms},
+        {0, 1ms, 100ms, 6000, 0.02, 2e-4, 3, -1, 10, 300ms, 3000ms},
     };
     for (const Loop& loop : loops) {
         SCOPED_TRACE(describe(loop));
