@@ -12,16 +12,21 @@
 // block whole and intact within its own length further on, so that a piece that lost bytes or
 // gained some costs that one block, not every later one: with blocks back to back there is no
 // quiet line to cut them apart again. A quiet line (the gap) ends a block cut short at its end;
-// bytes no block fits, at least half a block long and ending where a block begins, are a block
-// that lost its first bytes. Each block cut goes to an outstanding block it can belong to: an
-// identical one first, else one it differs from in at most a quarter of its bits (a short one
-// over the bytes it has). A block not back within the time-out counts as lost; a piece that
-// belongs to no outstanding block (late after its time-out, a duplicate, stray bytes) is counted
-// apart and changes nothing else: intact + damaged + lost + outstanding is always the number
-// sent.
+// bytes no block fits, at least half a block long, are a block that lost its first or last
+// bytes where they are that close to its end or its beginning. Each block cut goes to an
+// outstanding block it can belong to: an identical one first, else one it differs from in at
+// most a quarter of its bits (a short one over the bytes it has). A block not back within the
+// time-out counts as lost; a piece that belongs to no outstanding block (late after its
+// time-out, a duplicate, stray bytes) is counted apart and changes nothing else: intact +
+// damaged + lost + outstanding is always the number sent.
 //
 // Every block of a continuous send carries the same data, so timing decides between them: of
-// the blocks a piece could be, the one whose round trip would be nearest the median so far. The
+// the blocks a piece could be, the one whose round trip would be nearest the median so far.
+// Returns that came together (in one read, or sooner after the last than half the sending
+// interval) were held up on the way, all of them: they go to the blocks next in line after the
+// one paired last, in the order the blocks went out, not to those their late arrival would
+// match, which would leave the blocks they echo to be counted as lost. A block written in the
+// very millisecond a return began is that block only where no block written before could be. The
 // first return alone cannot say which block it echoes when the first blocks may have been lost
 // (blocks every 300 ms and a return at 701 ms: the first block after 701 ms, or the third after
 // 101 ms), and whichever it is paired with sets the median every later return follows. So a few
@@ -37,11 +42,12 @@
 // Timing tells identical blocks apart only while returns come back no less than half the
 // sending interval apart: blocks 1 ms apart returned by a real far end come in reads of several
 // together, and their round trips, a few milliseconds either way, would be a guess among the
-// blocks in flight. Once two returns have come closer together than that, a round trip is
-// reported only for a return that could be one block alone (no other identical block sent and
-// outstanding); until one has, the figures say how many blocks the last return could have been
-// (`inFlight`) instead of a round trip. The counts stay right either way: whichever of the
-// blocks in flight a return is paired with, one of them came back.
+// blocks in flight. Once two returns have come closer together than that, far from its usual
+// round trip no longer counts as a miss, and a round trip is reported only for a return that
+// every reading paired with the same block, which each found to be the only one it could be;
+// until one is, the figures say how many blocks a return could have been (`inFlight`) instead
+// of a round trip. The counts stay right either way: whichever of the blocks in flight a return
+// is paired with, one of them came back.
 
 #include "datatests/millis_histogram.h"
 
