@@ -22,6 +22,7 @@
 #include "core/timings.h"
 #include "core/value_text.h"
 #include "core/work_files.h"
+#include "datatests/block_series.h"
 #include "datatests/continuous_send.h"
 #include "datatests/data_files.h"
 #include "datatests/link_statistics.h"
@@ -900,6 +901,12 @@ int CliSession::linkTest() {
     if (const auto bad = checkUserFile(data)) {
         return *bad;
     }
+    if (!test.blocksFile.isEmpty()) {
+        if (const auto problem = unwritableLog(test.blocksFile)) {
+            fail(t::kBlocksFailed.arg(test.blocksFile, *problem));
+            return exit_code::kUsage;
+        }
+    }
     if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
         return *failed;
     }
@@ -963,6 +970,11 @@ int CliSession::linkTest() {
     }
     const LinkVerdict verdict = judge(figures, cutShort());
     printLinkFigures(figures, verdict.result);
+    if (report != nullptr && !test.blocksFile.isEmpty()) {
+        if (const auto failed = writeBlocks(report->statistics())) {
+            return *failed;
+        }
+    }
     if (portLost()) {
         fail(t::kPortLost.arg(device()));
         return exit_code::kNoModule;
@@ -990,6 +1002,9 @@ std::optional<int> CliSession::startSending() {
     // The settings view, as the operator fills it in.
     if (data.userData) {
         m_toolkit.click(kContinuousWindow, "Option2");
+    }
+    if (!test.blocksFile.isEmpty()) {
+        window->keepBlocks();
     }
     if (test.count) {
         m_toolkit.click(kContinuousWindow, "Option5");
@@ -1038,6 +1053,21 @@ CliSession::LinkVerdict CliSession::judge(const datatests::LinkFigures& figures,
     return verdict;
 }
 
+std::optional<int> CliSession::writeBlocks(const datatests::LinkStatistics& statistics) {
+    const QString& path = m_request.linkTest.blocksFile;
+    const std::vector<datatests::BlockOutcome>& blocks = statistics.blocks();
+    const Millis sinceFirst =
+        blocks.empty() ? Millis{0} : m_toolkit.monotonicTime() - blocks.front().sentAt;
+    const QDateTime firstSentAt = m_toolkit.currentDateTime().addMSecs(-sinceFirst.count());
+    const QString failed =
+        core::saveFileContents(path, datatests::blockSeriesCsv(blocks, firstSentAt));
+    if (!failed.isEmpty()) {
+        fail(t::kBlocksFailed.arg(path, failed));
+        return exit_code::kOutputFailed;
+    }
+    return std::nullopt;
+}
+
 void CliSession::printLinkFigures(const datatests::LinkFigures& figures, const QString& result) {
     const auto percent = [](std::optional<double> share) {
         return share ? CliValue::number(number(*share * 100, 2)) : CliValue();
@@ -1046,7 +1076,7 @@ void CliSession::printLinkFigures(const datatests::LinkFigures& figures, const Q
         return value ? CliValue::number(qint64(value->count())) : CliValue();
     };
     const auto ber = figures.bitErrorRate();
-    printPairs({
+    Pairs pairs{
         {QStringLiteral("sent"), CliValue::number(figures.sent)},
         {QStringLiteral("intact"), CliValue::number(figures.intact)},
         {QStringLiteral("damaged"), CliValue::number(figures.damaged)},
@@ -1061,8 +1091,16 @@ void CliSession::printLinkFigures(const datatests::LinkFigures& figures, const Q
         {QStringLiteral("rtt_last_ms"), millis(figures.rttLast)},
         {QStringLiteral("rtt_median_ms"), millis(figures.rttMedian)},
         {QStringLiteral("rtt_p99_ms"), millis(figures.rttP99)},
-        {QStringLiteral("result"), CliValue::text(result)},
-    });
+        {QStringLiteral("blocks_in_flight"),
+         figures.rttUnknown() ? CliValue::number(figures.inFlight) : CliValue()},
+    };
+    if (!m_request.linkTest.blocksFile.isEmpty()) {
+        pairs.emplace_back(
+            QStringLiteral("blocks_file"),
+            CliValue::text(QFileInfo(m_request.linkTest.blocksFile).absoluteFilePath()));
+    }
+    pairs.emplace_back(QStringLiteral("result"), CliValue::text(result));
+    printPairs(pairs);
 }
 
 int CliSession::logFailure(const QString& path) {

@@ -21,7 +21,8 @@ class HeadlessToolkit;
 }
 namespace kcon::datatests {
 struct LinkFigures;
-}
+class LinkStatistics;
+}  // namespace kcon::datatests
 namespace kcon::core {
 class LinkMonitor;
 class PcapngRecorder;
@@ -82,6 +83,8 @@ private:
     std::optional<int> startSending();
     LinkVerdict judge(const datatests::LinkFigures& figures, bool interrupted) const;
     void printLinkFigures(const datatests::LinkFigures& figures, const QString& result);
+    // --blocks: the per-block series written; otherwise exit status 5, said why.
+    std::optional<int> writeBlocks(const datatests::LinkStatistics& statistics);
     int log();
     int monitor();
 

@@ -102,10 +102,16 @@ void LinkStatistics::blockSent(const QByteArray& block, Millis at) {
             m_longest = std::max(m_longest, b.size());
         }
     }
+    const std::int64_t sequence = m_blocksSent++;
     for (Reading& reading : m_readings) {
         ++reading.figures.sent;
         ++reading.figures.outstanding;
-        reading.outstanding.push_back({block, at});
+        reading.outstanding.push_back({block, at, sequence});
+        if (m_keepBlocks) {
+            BlockOutcome outcome;
+            outcome.sentAt = at;
+            reading.blocks.push_back(outcome);
+        }
         intervalAt(reading, at);
     }
 }
@@ -150,9 +156,9 @@ void LinkStatistics::advance(Millis now) {
 void LinkStatistics::timeOut(Reading& reading, Millis judged) {
     while (!reading.outstanding.empty() &&
            reading.outstanding.front().sentAt + m_timeout <= judged) {
-        const Millis sentAt = reading.outstanding.front().sentAt;
+        const Outstanding block = reading.outstanding.front();
         reading.outstanding.pop_front();
-        resolve(reading, sentAt, true);
+        resolve(reading, block, BlockOutcome::Fate::Lost);
     }
 }
 
@@ -408,6 +414,9 @@ void LinkStatistics::judgePiece(Millis start, Millis end, bool tail, bool moreIn
     if (certain) {
         for (Reading& reading : m_readings) {
             recordCertainRtt(reading, end - first->sentAt);
+            if (m_keepBlocks) {
+                reading.blocks[std::size_t(first->sequence)].rtt = end - first->sentAt;
+            }
         }
     }
     m_piece.clear();
@@ -512,7 +521,8 @@ std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
         return std::nullopt;
     }
     const Verdict verdict = verdictFor(match->block);
-    const Millis sentAt = match->sentAt;
+    const Outstanding block = *match;
+    const Millis sentAt = block.sentAt;
     reading.outstanding.erase(match);
     const Millis rtt = m_pieceEnd - sentAt;
     if (const auto spacing = sendSpacing();
@@ -523,8 +533,13 @@ std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
     reading.figures.inFlight = std::max(reading.figures.inFlight, candidates);
     recordTimedRtt(reading, rtt);
     ++(verdict.identical ? reading.figures.intact : reading.figures.damaged);
-    resolve(reading, sentAt, false, verdict.errors, verdict.bits);
-    return Pairing{sentAt, candidates == 1};
+    resolve(reading, block,
+            verdict.identical ? BlockOutcome::Fate::Intact : BlockOutcome::Fate::Damaged,
+            verdict.errors, verdict.bits);
+    if (m_keepBlocks && !m_timingBlurred) {
+        reading.blocks[std::size_t(block.sequence)].rtt = rtt;
+    }
+    return Pairing{sentAt, candidates == 1, block.sequence};
 }
 
 std::optional<Millis> LinkStatistics::sendSpacing() const {
@@ -555,8 +570,15 @@ void LinkStatistics::chooseShown() {
     m_shown = best;
 }
 
-void LinkStatistics::resolve(Reading& reading, Millis sentAt, bool lost, std::int64_t bitErrors,
-                             std::int64_t bits) {
+void LinkStatistics::resolve(Reading& reading, const Outstanding& block, BlockOutcome::Fate fate,
+                             std::int64_t bitErrors, std::int64_t bits) {
+    const Millis sentAt = block.sentAt;
+    const bool lost = fate == BlockOutcome::Fate::Lost;
+    if (m_keepBlocks) {
+        BlockOutcome& outcome = reading.blocks[std::size_t(block.sequence)];
+        outcome.fate = fate;
+        outcome.bitErrors = bitErrors;
+    }
     LinkFigures& f = reading.figures;
     --f.outstanding;
     f.lost += lost ? 1 : 0;

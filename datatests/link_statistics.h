@@ -93,6 +93,15 @@ struct LinkFigures {
     bool rttUnknown() const { return !rttMedian && inFlight > 1; }
 };
 
+// What became of one block, for the per-block series.
+struct BlockOutcome {
+    enum class Fate : std::uint8_t { Outstanding, Intact, Damaged, Lost };
+    Millis sentAt{0};
+    Fate fate = Fate::Outstanding;
+    std::optional<Millis> rtt;  // only where the pairing is known, as for the figures
+    std::int64_t bitErrors = 0;
+};
+
 // Loss and bit error rate of one stretch of time, for the chart.
 struct LinkInterval {
     Millis start{0};
@@ -109,12 +118,17 @@ public:
     // chart's history, of which the last `intervals` are kept.
     LinkStatistics(Millis timeout, Millis gap, Millis interval = Millis{10000}, int intervals = 30);
 
+    // Keep what became of every block (blocks()): memory grows with the run, so only when
+    // asked, before the first block.
+    void keepBlocks() { m_keepBlocks = true; }
     void blockSent(const QByteArray& block, Millis at);
     void bytesReceived(const QByteArray& bytes, Millis at);
     // Lets time pass: blocks past their time-out become lost, a piece ends after a gap.
     void advance(Millis now);
 
     const LinkFigures& figures() const { return shown().figures; }
+    // In the order sent; empty unless keepBlocks() was asked for.
+    const std::vector<BlockOutcome>& blocks() const { return shown().blocks; }
     // Oldest first; the last one is the stretch in progress.
     const std::deque<LinkInterval>& history() const { return shown().history; }
     // Some block may still come back: in the figures shown or in another reading.
@@ -135,6 +149,7 @@ private:
     struct Outstanding {
         QByteArray block;
         Millis sentAt;
+        std::int64_t sequence = 0;  // from 0, in the order sent
     };
     // The first return paired with the oldest block it can be, or the next ones after it; or
     // with the youngest.
@@ -158,6 +173,7 @@ private:
         // found alone.
         MillisHistogram alone;
         std::optional<Millis> aloneLast;
+        std::vector<BlockOutcome> blocks;  // with keepBlocks() only
     };
     // What the piece being judged is, compared with one block; blocks sharing their data (every
     // block of a continuous send) are compared once.
@@ -201,11 +217,12 @@ private:
     struct Pairing {
         Millis sentAt;
         bool alone = false;
+        std::int64_t sequence = 0;
     };
     std::optional<Pairing> pair(Reading& reading);
     void timeOut(Reading& reading, Millis judged);
-    void resolve(Reading& reading, Millis at, bool lost, std::int64_t bitErrors = 0,
-                 std::int64_t bits = 0);
+    void resolve(Reading& reading, const Outstanding& block, BlockOutcome::Fate fate,
+                 std::int64_t bitErrors = 0, std::int64_t bits = 0);
     LinkInterval& intervalAt(Reading& reading, Millis at);
     void recordTimedRtt(Reading& reading, Millis rtt);
     void recordCertainRtt(Reading& reading, Millis rtt);
@@ -247,6 +264,8 @@ private:
     // Returns have come back closer together than half the sending interval: round trips by
     // timing alone are a guess.
     bool m_timingBlurred = false;
+    bool m_keepBlocks = false;
+    std::int64_t m_blocksSent = 0;
     std::vector<Reading> m_readings;
     std::size_t m_shown = 0;
 };

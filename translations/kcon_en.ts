@@ -512,6 +512,10 @@
         <source>主从站点只在省电形式下读出，设置后无法核对；模块报告的是 %1（请同时用 --work-form power-saving）。</source>
         <translation>the station is read back only in the power-saving form, so it could not be verified; the module reports %1 (add --work-form power-saving).</translation>
     </message>
+    <message>
+        <source>--blocks：%1：%2</source>
+        <translation>--blocks: %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>LinkMonitor</name>
