@@ -92,11 +92,16 @@ function(check_tree root result)
                 endif()
                 set(include "${CMAKE_MATCH_2}")
                 # Resolved as the compiler resolves it: beside the file (quotes only), then from
-                # the top. A header of the system or of a library is in neither place.
+                # the top. A header of the system or of a library is in neither place; one that
+                # names a folder of the tree is held to the rules even while it is missing (a
+                # file moved away under an include written elsewhere meanwhile).
                 if(CMAKE_MATCH_1 STREQUAL "\"" AND EXISTS "${root}/${dir}/${include}")
                     file(RELATIVE_PATH include "${root}" "${root}/${dir}/${include}")
                 elseif(NOT EXISTS "${root}/${include}")
-                    continue()
+                    string(REGEX MATCH "^[^/]+/" folder "${include}")
+                    if(NOT folder OR NOT IS_DIRECTORY "${root}/${folder}")
+                        continue()
+                    endif()
                 endif()
                 allowed("${include}" "${may_${top}}" ok)
                 if(NOT ok)
@@ -139,7 +144,8 @@ sample_file(app/main.cpp "#include \"app/console.h\"" "#include \"ui/qt/qt_windo
             "#include \"tools/sim/line.h\"" "#include \"../tools/sim/line.h\"")
 sample_file(tests/logic/fixture.h "#pragma once")
 sample_file(tests/logic/test.cpp "#include \"fixture.h\"" "#include \"app/console.h\""
-            "#include \"tools/sim/line.h\"")
+            "#include \"tools/sim/line.h\"" "#include \"tools/sim/model/gone.h\""
+            "#include <sys/stat.h>" "#include \"QtCore/QString\"")
 sample_file(stray/stray.cpp "#include \"core/link.h\"")
 file(MAKE_DIRECTORY "${sample}/out/gcc")
 file(TOUCH "${sample}/out/gcc/CMakeCache.txt")
@@ -154,6 +160,7 @@ set(expected
     "simulation/model.cpp:2: includes \"app/console.h\": ${rule_simulation}"
     "stray/stray.cpp: the folder stray/ has no include rule: ${no_rule}"
     "tests/logic/test.cpp:3: includes \"tools/sim/line.h\": ${rule_tests}"
+    "tests/logic/test.cpp:4: includes \"tools/sim/model/gone.h\": ${rule_tests}"
     "tools/sim/main.cpp:3: includes \"app/console.h\": ${rule_tools}")
 check_tree("${sample}" found)
 list(SORT found)
