@@ -38,6 +38,8 @@ struct CliConsole::Parts {
           dataEditing(main, state, toolkit, files),
           dataSend(main, state, link, toolkit, sleeper, files, sendQueue),
           receiveLog(main, link, toolkit, files) {
+        // A script reads the log's times as it reads the monitor's.
+        receiveLog.setIsoTimes(true);
         main.Timer25->onTick([this] {
             this->main.Timer25->stop();
             commands.sendAddressFollowUp();

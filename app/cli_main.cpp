@@ -7,6 +7,7 @@
 
 #include "app/cli_console.h"
 #include "app/cli_options.h"
+#include "app/cli_port.h"
 #include "app/cli_session.h"
 #include "app/cli_texts.h"
 #include "app/language.h"
@@ -27,6 +28,8 @@
 #include <cstdio>
 #include <cstring>
 #include <variant>
+
+#include <unistd.h>
 
 namespace {
 
@@ -118,7 +121,7 @@ int main(int argc, char* argv[]) {
         help.print(text.chopped(1));
         return help.finish(done->code);
     }
-    const kcon::app::CliRequest& request = std::get<kcon::app::CliRequest>(parsed);
+    kcon::app::CliRequest request = std::get<kcon::app::CliRequest>(parsed);
     installMessageLanguage(request.connect.language);
 
     // The standard data files the console writes at start, and the user data it sends, stay
@@ -140,12 +143,10 @@ int main(int argc, char* argv[]) {
         printTo(stderr, QStringLiteral("kcon-cli: %1\n").arg(QString::fromStdString(error)));
     });
     toolkit.setBaseDateTime(QDateTime::currentDateTime());
-    kcon::platform::PortMap ports;
-    if (!request.connect.device.isEmpty()) {
-        ports.setDevice(request.connect.portNumber, request.connect.device);
-    }
-    kcon::platform::QtSerialPort serialPort(ports);
     const kcon::platform::QtPortEnumeration enumeration;
+    kcon::platform::PortMap ports;
+    kcon::app::placeDevice(request.connect, ports, &enumeration);
+    kcon::platform::QtSerialPort serialPort(ports);
     kcon::app::ClockedSerialPort port(serialPort, time);
     kcon::app::RealTimeSleeper sleeper(time);
     kcon::app::RealTimePump pump(time);
@@ -158,6 +159,7 @@ int main(int argc, char* argv[]) {
                 toolkit, port, sleeper, dataDirectory.path(), ports, &enumeration);
         },
         {[&results](const QString& line) { results.print(line); },
-         [](const QString& line) { printTo(stderr, line + QLatin1Char('\n')); }});
+         [](const QString& line) { printTo(stderr, line + QLatin1Char('\n')); },
+         ::isatty(STDERR_FILENO) == 1});
     return results.finish(session.run(request));
 }

@@ -3,6 +3,7 @@
 #include "app/language.h"
 #include "config/frequency_dialogs.h"
 #include "core/serial_settings.h"
+#include "core/value_text.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace kcon::app {
@@ -66,7 +68,8 @@ QString programHelp() {
             "\n'%1 COMMAND --help' lists the options of a command.\n\n"
             "Exit status: 0 passed, 1 the module answered but a check failed, 2 usage or bad "
             "value,\n3 no module answered, 4 the port could not be opened, 5 the results or the "
-            "log could not be written.\n")
+            "log could not be written,\n6 a link test with --count stopped by Ctrl+C, SIGTERM or "
+            "SIGHUP before its end.\n")
             .arg(kProgram);
     return help;
 }
@@ -85,12 +88,13 @@ BadValue badValue(const QString& option, const QString& value, const QString& al
     return {QStringLiteral("--%1: '%2' is not allowed; %3").arg(option, value, allowed)};
 }
 
+// Decimal unless written 0x..., as every program here reads a number.
 std::optional<int> wholeNumber(const QString& text) {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    if (!digits.match(text).hasMatch()) {
+    const auto value = core::readNumber(text);
+    if (!value || *value > std::numeric_limits<int>::max()) {
         return std::nullopt;
     }
-    return text.toInt();
+    return int(*value);
 }
 
 std::optional<double> realNumber(const QString& text) {
@@ -164,14 +168,12 @@ std::optional<BadValue> readCommon(const QCommandLineParser& parser, const Commo
                                    ConnectOptions& connect) {
     if (parser.isSet(o.port)) {
         const QString port = parser.value(o.port);
-        // What starts like a number is taken as one ("-1", "1.0", "0x1" are no file names a
-        // script means); a device is a path or a name such as ttyUSB0.
+        // What starts like a number is taken as one ("-1", "1.0" are no file names a script
+        // means); a device is a path or a name such as ttyUSB0.
         static const QRegularExpression numberLike(QStringLiteral("^[-+.]?[0-9]"));
-        static const QRegularExpression portNumber(QStringLiteral("^0*([1-9][0-9]{0,2})$"));
         if (port.isEmpty() ||
             (!port.contains(QLatin1Char('/')) && numberLike.match(port).hasMatch())) {
-            const auto match = portNumber.match(port);
-            const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
+            const int number = wholeNumber(port).value_or(0);
             if (number < 1 || number > kHighestPort) {
                 return badValue(QStringLiteral("port"), port,
                                 QStringLiteral("a port number is 1 to %1, or give a device path")
@@ -245,7 +247,8 @@ struct SetParser {
         QStringLiteral("active|passive")};
     QCommandLineOption address{QStringLiteral("address"),
                                QStringLiteral("Passive address 0 to 255 (decimal, or hex as 0xC8); "
-                                              "only in passive mode."),
+                                              "only in passive mode: with --mode passive, or for "
+                                              "a module already in it."),
                                QStringLiteral("N")};
     QCommandLineOption workForm{QStringLiteral("work-form"),
                                 QStringLiteral("Work form: normal (普通形式) or power-saving "
@@ -253,7 +256,9 @@ struct SetParser {
                                 QStringLiteral("normal|power-saving")};
     QCommandLineOption station{QStringLiteral("station"),
                                QStringLiteral("Station in the power-saving form: master (主站) or "
-                                              "slave (从站)."),
+                                              "slave (从站); read back only in that form: with "
+                                              "--work-form power-saving, or for a module already "
+                                              "in it."),
                                QStringLiteral("master|slave")};
     QCommandLineOption moduleSpeed{QStringLiteral("module-speed"),
                                    QStringLiteral("The module's serial speed (%1); the port "
@@ -329,17 +334,7 @@ std::optional<BadValue> readSet(const QCommandLineParser& parser, const SetParse
     }
     if (parser.isSet(o.address)) {
         const QString text = parser.value(o.address);
-        std::optional<int> address;
-        if (text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) && text.size() <= 4 &&
-            text.size() > 2) {
-            bool ok = false;
-            const int value = text.mid(2).toInt(&ok, 16);
-            if (ok) {
-                address = value;
-            }
-        } else {
-            address = wholeNumber(text);
-        }
+        const std::optional<int> address = wholeNumber(text);
         if (!address || *address < 0 || *address > kHighestAddress) {
             return badValue(
                 QStringLiteral("address"), text,
@@ -386,6 +381,19 @@ std::optional<BadValue> readSet(const QCommandLineParser& parser, const SetParse
                 "--data-bits changes the module's serial frame format; the console has to "
                 "reconnect in the new format. Add --yes to do it")};
         }
+    }
+    // What the re-read could never show is refused before anything is sent, rather than sent
+    // and then failed: the module would be left changed half-way.
+    if (set.address && set.mode == core::ModuleMode::Active) {
+        return BadValue{QStringLiteral(
+            "--address with --mode active: a passive address is set only in passive mode; give "
+            "--mode passive, or no --mode for a module already in passive mode")};
+    }
+    if (set.station && set.workForm == core::WorkForm::Normal) {
+        return BadValue{QStringLiteral(
+            "--station with --work-form normal: the station is read back only in the "
+            "power-saving form, so it could not be verified; give --work-form power-saving, or "
+            "no --work-form for a module already in that form")};
     }
     const bool any = set.transmit || set.receive || set.channel || set.mode || set.address ||
                      set.workForm || set.station || set.moduleSpeed || set.dataBits;
@@ -467,13 +475,37 @@ struct LinkTestParser {
                                               "percent (0 to 100). Without it the loss is not "
                                               "checked."),
                                QStringLiteral("PERCENT")};
+    QCommandLineOption maxPer{QStringLiteral("max-per"),
+                              QStringLiteral("Highest packet error rate that passes, in percent "
+                                             "(0 to 100): blocks damaged or lost over the blocks "
+                                             "whose fate is known. Without it the packet error "
+                                             "rate is not checked."),
+                              QStringLiteral("PERCENT")};
     QCommandLineOption maxBer{QStringLiteral("max-ber"),
                               QStringLiteral("Highest bit error rate that passes (0 to 1, e.g. "
                                              "1e-4). Without it the bit errors are not "
                                              "checked."),
                               QStringLiteral("RATE")};
-    QList<QCommandLineOption> all() const { return {count, interval, maxLoss, maxBer}; }
+    QCommandLineOption progress{QStringLiteral("progress"),
+                                QStringLiteral("A progress line on standard error every SECONDS "
+                                               "(0 for none). Default: every 10 s when standard "
+                                               "error is a terminal, else none."),
+                                QStringLiteral("SECONDS")};
+    QList<QCommandLineOption> all() const {
+        return {count, interval, maxLoss, maxPer, maxBer, progress};
+    }
 };
+
+std::optional<double> percentage(QString text) {
+    if (text.endsWith(QLatin1Char('%'))) {
+        text.chop(1);
+    }
+    const auto percent = realNumber(text);
+    if (!percent || *percent < 0 || *percent > 100) {
+        return std::nullopt;
+    }
+    return percent;
+}
 
 std::optional<BadValue> readLinkTest(const QCommandLineParser& parser, const LinkTestParser& o,
                                      LinkTestOptions& test) {
@@ -496,16 +528,26 @@ std::optional<BadValue> readLinkTest(const QCommandLineParser& parser, const Lin
         test.intervalMs = *interval;
     }
     if (parser.isSet(o.maxLoss)) {
-        QString text = parser.value(o.maxLoss);
-        if (text.endsWith(QLatin1Char('%'))) {
-            text.chop(1);
-        }
-        const auto percent = realNumber(text);
-        if (!percent || *percent < 0 || *percent > 100) {
+        test.maxLossPercent = percentage(parser.value(o.maxLoss));
+        if (!test.maxLossPercent) {
             return badValue(QStringLiteral("max-loss"), parser.value(o.maxLoss),
                             QStringLiteral("a share of lost blocks is 0 to 100 percent"));
         }
-        test.maxLossPercent = *percent;
+    }
+    if (parser.isSet(o.maxPer)) {
+        test.maxPacketErrorPercent = percentage(parser.value(o.maxPer));
+        if (!test.maxPacketErrorPercent) {
+            return badValue(QStringLiteral("max-per"), parser.value(o.maxPer),
+                            QStringLiteral("a packet error rate is 0 to 100 percent"));
+        }
+    }
+    if (parser.isSet(o.progress)) {
+        const auto seconds = realNumber(parser.value(o.progress));
+        if (!seconds || *seconds < 0 || *seconds > kHighestDurationSeconds) {
+            return badValue(QStringLiteral("progress"), parser.value(o.progress),
+                            QStringLiteral("seconds from 0 (no progress lines) up to a year"));
+        }
+        test.progressEvery = std::chrono::milliseconds(std::llround(*seconds * 1000));
     }
     if (parser.isSet(o.maxBer)) {
         const auto rate = realNumber(parser.value(o.maxBer));
@@ -623,9 +665,11 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
         return usageError(parser.errorText());
     }
     if (parser.isSet(common.help)) {
+        // Qt's usage line names the program as it was started, without the command.
         QString help = parser.helpText();
-        help.replace(QStringLiteral("<executable_name>"),
-                     kProgram + QLatin1Char(' ') + QLatin1String(info->name));
+        help.replace(
+            0, help.indexOf(QLatin1Char('\n')),
+            QStringLiteral("Usage: %1 %2 [options]").arg(kProgram, QLatin1String(info->name)));
         return CliExit{exit_code::kPassed, help};
     }
     if (!parser.positionalArguments().isEmpty()) {

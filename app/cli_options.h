@@ -24,6 +24,7 @@ inline constexpr int kUsage = 2;         // usage or a bad value
 inline constexpr int kNoModule = 3;      // no module answered (at some step)
 inline constexpr int kPortFailed = 4;    // the port could not be opened
 inline constexpr int kOutputFailed = 5;  // the results or the log could not be written
+inline constexpr int kInterrupted = 6;   // a counted run stopped by a signal before its end
 }  // namespace exit_code
 
 enum class Command { Status, Search, Set, Send, LinkTest, Log, Monitor };
@@ -31,7 +32,9 @@ enum class Command { Status, Search, Set, Send, LinkTest, Log, Monitor };
 // How kcon-cli connects: what the operator picks in the set-up dialog.
 struct ConnectOptions {
     int portNumber = 1;  // as in the set-up dialog's list
-    QString device;      // given instead of a number: it stands for port 1
+    QString device;      // given instead of a number: see app/cli_port.h
+    // False for a device the set-up dialog's list does not hold: it has no number to report.
+    bool numberListed = true;
     int speed = 1200;
     bool nineBit = false;
     // The longest a step waits for the module where the console itself has no timer (the
@@ -71,9 +74,16 @@ struct DataOptions {
 struct LinkTestOptions {
     std::optional<int> count;  // nullopt: until interrupted
     int intervalMs = 700;
-    // A threshold is checked only when given.
+    // A threshold is checked only when given; without any the result is only measured.
     std::optional<double> maxLossPercent;
+    std::optional<double> maxPacketErrorPercent;  // damaged and lost blocks alike
     std::optional<double> maxBitErrorRate;
+    // A progress line on standard error this often; zero: none; nullopt: as standard error
+    // is a terminal or not.
+    std::optional<std::chrono::milliseconds> progressEvery;
+    bool hasThresholds() const {
+        return maxLossPercent || maxPacketErrorPercent || maxBitErrorRate;
+    }
 };
 
 // `log`, and `monitor` (its duration only).

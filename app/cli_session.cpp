@@ -1,6 +1,7 @@
 #include "app/cli_session.h"
 
 #include "app/cli_console.h"
+#include "app/cli_progress.h"
 #include "app/cli_texts.h"
 #include "app/event_pump.h"
 #include "config/frequency_dialogs.h"
@@ -19,6 +20,7 @@
 #include "core/status_query.h"
 #include "core/texts.h"
 #include "core/timings.h"
+#include "core/value_text.h"
 #include "core/work_files.h"
 #include "datatests/continuous_send.h"
 #include "datatests/data_files.h"
@@ -143,7 +145,7 @@ QString rowJson(const core::MonitorRow& row) {
     object.insert(QStringLiteral("millis"), row.millis);
     object.insert(QStringLiteral("gap_millis"), row.gapMillis);
     object.insert(QStringLiteral("time"),
-                  QDateTime::fromMSecsSinceEpoch(row.epochMillis).toString(Qt::ISODateWithMs));
+                  core::isoTime(QDateTime::fromMSecsSinceEpoch(row.epochMillis)));
     object.insert(QStringLiteral("direction"),
                   QLatin1String(kDirections[static_cast<int>(row.direction)]));
     object.insert(QStringLiteral("kind"), QLatin1String(kKinds[static_cast<int>(row.kind)]));
@@ -152,6 +154,23 @@ QString rowJson(const core::MonitorRow& row) {
     object.insert(QStringLiteral("hex"), hexFrame(row.bytes));
     object.insert(QStringLiteral("meaning"), row.meaning);
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A set whose re-read could not show it, given what the status pass read: why, naming the
+// rule; nullopt when every value can be verified. (Contradictions between the options
+// themselves are refused before the port opens.)
+std::optional<QString> unverifiable(const SetOptions& set,
+                                    const std::vector<core::StatusValue>& reported) {
+    const core::StatusValue::Value mode = core::statusValue(reported, "mode");
+    if (set.address && !set.mode && mode != core::StatusValue::Value(QStringLiteral("passive"))) {
+        return t::kAddressNeedsPassive.arg(describe(mode));
+    }
+    const core::StatusValue::Value form = core::statusValue(reported, "work_form");
+    if (set.station && !set.workForm &&
+        form != core::StatusValue::Value(QStringLiteral("power-saving"))) {
+        return t::kStationNeedsPowerSaving.arg(describe(form));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -284,7 +303,16 @@ QString CliSession::panelValue(const char* key) const {
 }
 
 std::vector<core::StatusValue> CliSession::values() const {
-    return core::statusValues(m_console->mainWindow(), m_console->state(), m_console->link());
+    auto values =
+        core::statusValues(m_console->mainWindow(), m_console->state(), m_console->link());
+    if (!m_request.connect.numberListed) {
+        for (core::StatusValue& value : values) {
+            if (std::string_view(value.key) == "port_number") {
+                value.value = {};
+            }
+        }
+    }
+    return values;
 }
 
 core::StatusValue::Value CliSession::value(const char* key) const {
@@ -516,17 +544,20 @@ int CliSession::search() {
         fail(portLost() ? t::kPortLost.arg(device()) : t::kNotFound.arg(device()));
         return exit_code::kNoModule;
     }
-    const core::SharedState& state = m_console->state();
-    const bool nineBit = state.portjiou == core::texts::kChoiceMark;
-    const QString found = m_console->link().settings();
+    // What answered, under the names and in the words of the status fields, read from the
+    // port as status reads them (a line lost in the status pass below would leave nothing to
+    // read); the settings string beside them is what kcon-sim's --only-at takes.
+    const core::StatusValue::Value parity = value("parity");
+    const bool nineBit = parity == core::StatusValue::Value(QStringLiteral("mark"));
+    const Pairs found = {
+        {QStringLiteral("speed"), CliValue::from(value("speed"))},
+        {QStringLiteral("parity"), CliValue::from(parity)},
+        {QStringLiteral("data_bits"), CliValue::number(qint64(nineBit ? 9 : 8))},
+        {QStringLiteral("settings"), CliValue::text(m_console->link().settings())}};
     // The presence reply has started the status pass, as in the window; it ends with DTR
     // released.
     const auto failed = awaitStatusPass(QString());
-    printPairs(
-        {{QStringLiteral("speed"), CliValue::number(state.comrate)},
-         {QStringLiteral("data_bits_mode"),
-          CliValue::text(nineBit ? QStringLiteral("nine-bit") : QStringLiteral("eight-bit"))},
-         {QStringLiteral("settings"), CliValue::text(found)}});
+    printPairs(found);
     return failed.value_or(exit_code::kPassed);
 }
 
@@ -557,6 +588,10 @@ int CliSession::set() {
     }
     if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
         return *failed;
+    }
+    if (const auto refused = unverifiable(set, values())) {
+        fail(*refused);
+        return exit_code::kUsage;
     }
     std::vector<Check> checks;
     QStringList done;
@@ -748,7 +783,8 @@ int CliSession::reportChecks(const std::vector<Check>& checks) {
             QString message =
                 t::kVerifyFailed.arg(check.key, describe(check.expected),
                                      describe(check.reported.value_or(core::StatusValue::Value())));
-            if (check.key == QStringLiteral("station")) {
+            if (check.key == QStringLiteral("station") &&
+                value("work_form") != core::StatusValue::Value(QStringLiteral("power-saving"))) {
                 message += QLatin1Char(' ') + t::kStationOnlyPowerSaving;
             }
             fail(message);
@@ -870,6 +906,80 @@ int CliSession::linkTest() {
     if (const auto failed = useUserData(data)) {
         return *failed;
     }
+    if (const auto refused = startSending()) {
+        return *refused;
+    }
+    LinkProgress progress(m_toolkit, test, m_output.errIsTerminal, m_output.err);
+    progress.start([this]() -> const datatests::LinkStatistics* {
+        if (datatests::ContinuousSend* window = m_console->continuousSend()) {
+            return window->statistics();
+        }
+        if (datatests::LinkReport* report = m_console->linkReport()) {
+            return &report->statistics();
+        }
+        return nullptr;
+    });
+    const auto sentSoFar = [this] {
+        datatests::ContinuousSend* window = m_console->continuousSend();
+        return window != nullptr ? window->Label9->text().toLongLong() : 0;
+    };
+
+    qint64 sent = 0;
+    const auto open = [&] {
+        if (m_console->continuousSend() != nullptr) {
+            sent = sentSoFar();
+            return true;
+        }
+        return false;
+    };
+    // Without a count the run ends at Ctrl+C (or SIGTERM, SIGHUP), as 停止 ends it in the
+    // window: the blocks on their way are still waited for. A counted run stopped by a signal
+    // is cut short, and says so.
+    const Millis schedule =
+        test.count ? Millis(*test.count) * test.intervalMs + kContinuousEndRoom : kForever;
+    m_pump.runUntil([&] { return !open() || m_pump.interrupted() || portLost(); }, schedule);
+    if (open() && !portLost()) {
+        // 停止: no further block, DTR asserted as the window closes.
+        m_toolkit.click(kContinuousWindow, "Command3");
+    }
+    // A lost line stops the window as 停止 does; either way it closes a moment later and
+    // leaves its figures in the report.
+    m_pump.runUntil([&] { return !open(); }, kContinuousEndRoom);
+    const auto cutShort = [&] { return test.count && m_pump.interrupted(); };
+    datatests::LinkReport* report = m_console->linkReport();
+    if (report != nullptr && !cutShort() && !portLost()) {
+        // The last blocks come back, or time out, before the figures are final.
+        m_pump.runUntil(
+            [&] { return !report->statistics().awaitingReturns() || cutShort() || portLost(); },
+            report->statistics().timeout() + kContinuousEndRoom);
+    }
+    progress.stop();
+
+    datatests::LinkFigures figures;
+    if (report != nullptr) {
+        figures = report->statistics().figures();
+    } else {
+        figures.sent = sent;
+    }
+    const LinkVerdict verdict = judge(figures, cutShort());
+    printLinkFigures(figures, verdict.result);
+    if (portLost()) {
+        fail(t::kPortLost.arg(device()));
+        return exit_code::kNoModule;
+    }
+    if (cutShort()) {
+        fail(t::kRunInterrupted.arg(figures.sent).arg(*test.count));
+        return exit_code::kInterrupted;
+    }
+    for (const QString& reason : verdict.reasons) {
+        fail(reason);
+    }
+    return verdict.reasons.isEmpty() ? exit_code::kPassed : exit_code::kCheckFailed;
+}
+
+std::optional<int> CliSession::startSending() {
+    const DataOptions& data = m_request.data;
+    const LinkTestOptions& test = m_request.linkTest;
     m_toolkit.trigger(kLengthItems[static_cast<std::size_t>(data.standlen)]);
     const std::size_t before = m_toolkit.messages().size();
     m_toolkit.click(kMainWindow, "Command13");
@@ -892,59 +1002,50 @@ int CliSession::linkTest() {
         m_toolkit.click(kContinuousWindow, "Command2");
         return refused;
     }
+    return std::nullopt;
+}
 
-    QString sentCount;
-    const auto open = [&] {
-        datatests::ContinuousSend* current = m_console->continuousSend();
-        if (current != nullptr) {
-            sentCount = current->Label9->text();
+CliSession::LinkVerdict CliSession::judge(const datatests::LinkFigures& figures,
+                                          bool interrupted) const {
+    const LinkTestOptions& test = m_request.linkTest;
+    if (portLost()) {
+        return {QStringLiteral("failed"), {}};
+    }
+    if (interrupted) {
+        return {QStringLiteral("interrupted"), {}};
+    }
+    LinkVerdict verdict;
+    if (figures.bytesBack == 0) {
+        verdict.reasons << t::kNothingBack;
+    }
+    const auto above = [&](std::optional<double> share, std::optional<double> limitPercent,
+                           const core::Text& reason) {
+        if (share && limitPercent && *share * 100 > *limitPercent) {
+            verdict.reasons << reason.arg(number(*share * 100, 2), number(*limitPercent, 2));
         }
-        return current != nullptr;
     };
-    const Millis schedule =
-        test.count ? Millis(*test.count) * test.intervalMs + kContinuousEndRoom : kForever;
-    m_pump.runUntil([&] { return !open() || m_pump.interrupted() || portLost(); }, schedule);
-    if (open() && !portLost()) {
-        // Ctrl+C is 停止: no further block, DTR asserted as the window closes.
-        m_toolkit.click(kContinuousWindow, "Command3");
-    }
-    // A lost line stops the window as 停止 does; either way it closes a moment later and
-    // leaves its figures in the report.
-    m_pump.runUntil([&] { return !open(); }, kContinuousEndRoom);
-    datatests::LinkReport* report = m_console->linkReport();
-    if (report != nullptr && !m_pump.interrupted() && !portLost()) {
-        // Blocks still on their way come back, or time out, before the figures are final.
-        m_pump.runUntil(
-            [&] {
-                return !report->statistics().awaitingReturns() || m_pump.interrupted() ||
-                       portLost();
-            },
-            report->statistics().timeout() + kContinuousEndRoom);
-    }
-
-    datatests::LinkFigures figures;
-    if (report != nullptr) {
-        figures = report->statistics().figures();
-    } else {
-        figures.sent = sentCount.toLongLong();
-    }
-    const auto loss = figures.lossRate();
+    above(figures.lossRate(), test.maxLossPercent, t::kLossAbove);
+    above(figures.packetErrorRate(), test.maxPacketErrorPercent, t::kPerAbove);
     const auto ber = figures.bitErrorRate();
+    if (ber && test.maxBitErrorRate && *ber > *test.maxBitErrorRate) {
+        verdict.reasons << t::kBerAbove.arg(QString::number(*ber, 'g', 3),
+                                            QString::number(*test.maxBitErrorRate, 'g', 3));
+    }
+    // Passed and failed judge the thresholds given; without any the figures are only measured.
+    verdict.result = !verdict.reasons.isEmpty() ? QStringLiteral("failed")
+                     : test.hasThresholds()     ? QStringLiteral("passed")
+                                                : QStringLiteral("measured");
+    return verdict;
+}
+
+void CliSession::printLinkFigures(const datatests::LinkFigures& figures, const QString& result) {
+    const auto percent = [](std::optional<double> share) {
+        return share ? CliValue::number(number(*share * 100, 2)) : CliValue();
+    };
     const auto millis = [](const std::optional<Millis>& value) {
         return value ? CliValue::number(qint64(value->count())) : CliValue();
     };
-    QStringList reasons;
-    if (figures.bytesBack == 0) {
-        reasons << t::kNothingBack;
-    }
-    if (loss && test.maxLossPercent && *loss * 100 > *test.maxLossPercent) {
-        reasons << t::kLossAbove.arg(number(*loss * 100, 2), number(*test.maxLossPercent, 2));
-    }
-    if (ber && test.maxBitErrorRate && *ber > *test.maxBitErrorRate) {
-        reasons << t::kBerAbove.arg(QString::number(*ber, 'g', 3),
-                                    QString::number(*test.maxBitErrorRate, 'g', 3));
-    }
-    const bool passed = reasons.isEmpty() && !portLost();
+    const auto ber = figures.bitErrorRate();
     printPairs({
         {QStringLiteral("sent"), CliValue::number(figures.sent)},
         {QStringLiteral("intact"), CliValue::number(figures.intact)},
@@ -954,28 +1055,16 @@ int CliSession::linkTest() {
         {QStringLiteral("unmatched"), CliValue::number(figures.unmatched)},
         {QStringLiteral("bit_errors"), CliValue::number(figures.bitErrors)},
         {QStringLiteral("bits_compared"), CliValue::number(figures.bitsCompared)},
-        {QStringLiteral("loss_percent"),
-         loss ? CliValue::number(number(*loss * 100, 2)) : CliValue()},
+        {QStringLiteral("loss_percent"), percent(figures.lossRate())},
+        {QStringLiteral("per_percent"), percent(figures.packetErrorRate())},
         {QStringLiteral("ber"), ber ? CliValue::number(QString::number(*ber, 'g', 3)) : CliValue()},
         {QStringLiteral("rtt_last_ms"), millis(figures.rttLast)},
         {QStringLiteral("rtt_median_ms"), millis(figures.rttMedian)},
         {QStringLiteral("rtt_p99_ms"), millis(figures.rttP99)},
-        {QStringLiteral("result"),
-         CliValue::text(passed ? QStringLiteral("passed") : QStringLiteral("failed"))},
+        {QStringLiteral("result"), CliValue::text(result)},
     });
-    if (portLost()) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
-    }
-    for (const QString& reason : reasons) {
-        fail(reason);
-    }
-    return passed ? exit_code::kPassed : exit_code::kCheckFailed;
 }
 
-// --- log ---
-
-// The log could not write (a full disk, a reader that went away); its box says the same.
 int CliSession::logFailure(const QString& path) {
     fail(t::kLogFailed.arg(path, m_console->receiveLog().lastError()));
     return exit_code::kOutputFailed;

@@ -19,6 +19,9 @@
 namespace kcon::headless {
 class HeadlessToolkit;
 }
+namespace kcon::datatests {
+struct LinkFigures;
+}
 namespace kcon::core {
 class LinkMonitor;
 class PcapngRecorder;
@@ -33,6 +36,7 @@ class EventPump;
 struct CliOutput {
     std::function<void(const QString&)> out;  // results, one line at a time
     std::function<void(const QString&)> err;  // messages
+    bool errIsTerminal = false;               // someone watches: progress lines by default
 };
 
 class CliSession {
@@ -69,6 +73,15 @@ private:
     int set();
     int send();
     int linkTest();
+    // What kcon-cli prints as the result of a link test, and why it failed.
+    struct LinkVerdict {
+        QString result;  // passed, failed, measured or interrupted
+        QStringList reasons;
+    };
+    // The continuous-send window opened, filled in and started; otherwise the exit status.
+    std::optional<int> startSending();
+    LinkVerdict judge(const datatests::LinkFigures& figures, bool interrupted) const;
+    void printLinkFigures(const datatests::LinkFigures& figures, const QString& result);
     int log();
     int monitor();
 

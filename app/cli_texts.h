@@ -82,6 +82,11 @@ inline constexpr Text kAddressNeedsPassive{
     "KconCli",
     QT_TRANSLATE_NOOP("KconCli",
                       "被动地址只能在被动模式下设置；模块报告的是 %1（请先用 --mode passive）。")};
+inline constexpr Text kStationNeedsPowerSaving{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli",
+                      "主从站点只在省电形式下读出，设置后无法核对；模块报告的是 %1（请同时用 "
+                      "--work-form power-saving）。")};
 inline constexpr Text kVerifyFailed{
     "KconCli", QT_TRANSLATE_NOOP("KconCli", "%1 没有被模块采用：应为 %2，模块报告 %3。")};
 inline constexpr Text kStationOnlyPowerSaving{
@@ -107,8 +112,24 @@ inline constexpr Text kNothingBack{
     "KconCli", QT_TRANSLATE_NOOP("KconCli", "没有数据返回：对端没有把数据块环回。")};
 inline constexpr Text kLossAbove{
     "KconCli", QT_TRANSLATE_NOOP("KconCli", "丢失率 %1 % 高于 --max-loss %2 %。")};
+inline constexpr Text kPerAbove{"KconCli",
+                                QT_TRANSLATE_NOOP("KconCli", "误包率 %1 % 高于 --max-per %2 %。")};
 inline constexpr Text kBerAbove{"KconCli",
                                 QT_TRANSLATE_NOOP("KconCli", "误码率 %1 高于 --max-ber %2。")};
+// %1: blocks sent, %2: the count asked for.
+inline constexpr Text kRunInterrupted{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli", "链路测试被中断：已发送 %1 块（计划 %2 块）；结果未判定。")};
+// Progress lines. %1 sent, %2 of, %3 elapsed, %4 remaining, %5 the rates.
+inline constexpr Text kProgressCounted{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "已发送 %1 / %2 块，用时 %3，剩余 %4；%5")};
+// %1 sent, %2 elapsed, %3 the rates.
+inline constexpr Text kProgressUntilStopped{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "已发送 %1 块，用时 %2；%3")};
+// %1 and %2: packet error rate since the line before and in all; %3 and %4: bit error rate.
+inline constexpr Text kProgressRates{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "误包率 最近 %1，总计 %2；误码率 最近 %3，总计 %4")};
+inline constexpr Text kNoFigureYet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "—")};
 
 // log
 inline constexpr Text kLogFailed{"KconCli",

@@ -4,6 +4,7 @@
 #include "core/hex_text.h"
 #include "core/monitor_texts.h"
 #include "core/serial_link.h"
+#include "core/value_text.h"
 #include "ui/toolkit.h"
 
 #include <QDateTime>
@@ -320,8 +321,7 @@ QString csvHeader() {
 }
 
 QString csvLine(const MonitorRow& row) {
-    const QString time =
-        QDateTime::fromMSecsSinceEpoch(row.epochMillis).toString(Qt::ISODateWithMs);
+    const QString time = isoTime(QDateTime::fromMSecsSinceEpoch(row.epochMillis));
     const QStringList fields = {QString::number(row.number),
                                 QString::number(row.millis),
                                 QString::number(row.gapMillis),

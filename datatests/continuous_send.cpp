@@ -420,21 +420,33 @@ void ContinuousSend::Timer2_Timer() {
     close();
 }
 
+std::optional<StoppedEarly> ContinuousSend::stoppedEarly() const {
+    if (!Option5->isChecked()) {
+        return std::nullopt;  // until the operator stops: 停止 is its end
+    }
+    const auto planned = static_cast<std::int64_t>(leadingNumber(Text3->text()));
+    if (m_sendCount >= planned) {
+        return std::nullopt;
+    }
+    return StoppedEarly{m_sendCount, planned};
+}
+
 void ContinuousSend::close() {
     Timer1->stop();
     Timer2->stop();
     stopStatistics();
     if (m_statistics) {
         m_statistics->advance(m_toolkit.monotonicTime());
-        // Without a loopback there is nothing to keep: the window said so while it sent.
-        if (m_statistics->figures().bytesBack > 0) {
+        // Blocks still on their way are waited for in the report; without a loopback there is
+        // nothing to keep, and the window said so while it sent.
+        if (m_statistics->figures().bytesBack > 0 || m_statistics->awaitingReturns()) {
             m_report = std::make_unique<LinkReport>(m_toolkit, m_link, &m_main.window(),
-                                                    std::move(m_statistics));
+                                                    std::move(m_statistics), stoppedEarly());
         }
     }
     m_window->hide();
     if (m_report) {
-        m_report->window().show();
+        m_report->open();
     }
     // A copy: the handler may destroy this object, and the function with it.
     const auto closed = m_closed;

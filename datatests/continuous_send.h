@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kcon::ui {
 class Toolkit;
@@ -45,6 +46,7 @@ namespace kcon::datatests {
 class LinkStatistics;
 class LinkStatisticsView;
 class LinkReport;
+struct StoppedEarly;
 
 // The send count is a 16-bit counter: an endless run ends here instead of wrapping.
 inline constexpr std::int16_t kMaxSendCount = 32767;
@@ -76,6 +78,8 @@ public:
     // Once the window has closed: the final link statistics in a window of their own, when
     // anything came back during the sending; null otherwise.
     std::unique_ptr<LinkReport> takeReport();
+    // What came back of the blocks so far; null before 确定 and once the window has closed.
+    const LinkStatistics* statistics() const { return m_statistics.get(); }
 
     // --- settings view ---
     ui::Container* settingsPanel = nullptr;
@@ -123,6 +127,8 @@ private:
     // Ends the sending early: no further block, the reason shown, then the close timer.
     void stopWith(const QString& message, const QString& title, ui::MessageIcon icon);
     void close();
+    // Sent fewer blocks than 发射次数 asked for: 停止, a refusal or a lost port.
+    std::optional<StoppedEarly> stoppedEarly() const;
 
     ui::Toolkit& m_toolkit;
     core::SharedState& m_state;

@@ -74,6 +74,10 @@ inline constexpr Text kCopyStatistics{"ContinuousSend",
 inline constexpr Text kReportCaption{"ContinuousSend",
                                      QT_TRANSLATE_NOOP("ContinuousSend", "链路统计结果")};
 inline constexpr Text kCloseReport{"ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "关闭")};
+// %1: blocks sent, %2: the count asked for.
+inline constexpr Text kStoppedEarly{
+    "ContinuousSend",
+    QT_TRANSLATE_NOOP("ContinuousSend", "发送被提前停止：已发送 %1 块（计划 %2 块）。")};
 inline constexpr Text kNothingSentYet{"ContinuousSend",
                                       QT_TRANSLATE_NOOP("ContinuousSend", "尚未发送数据块。")};
 // %1: blocks sent, %2: the time-out in milliseconds.

@@ -45,6 +45,14 @@ std::optional<double> LinkFigures::lossRate() const {
     return double(lost) / double(known);
 }
 
+std::optional<double> LinkFigures::packetErrorRate() const {
+    const std::int64_t known = intact + damaged + lost;
+    if (known == 0) {
+        return std::nullopt;
+    }
+    return double(damaged + lost) / double(known);
+}
+
 LinkStatistics::LinkStatistics(Millis timeout, Millis gap, Millis interval, int intervals)
     : m_timeout(timeout),
       m_gap(gap),

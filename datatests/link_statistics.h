@@ -59,6 +59,8 @@ struct LinkFigures {
     std::optional<double> bitErrorRate() const;
     // Lost over the blocks whose fate is known; nullopt before any is.
     std::optional<double> lossRate() const;
+    // Damaged and lost alike over the blocks whose fate is known; nullopt before any is.
+    std::optional<double> packetErrorRate() const;
 };
 
 // Loss and bit error rate of one stretch of time, for the chart.

@@ -148,12 +148,18 @@ void LinkStatisticsView::show(const QString& figures, const std::deque<LinkInter
 }
 
 LinkReport::LinkReport(ui::Toolkit& toolkit, core::SerialLink& link, ui::Window* parent,
-                       std::unique_ptr<LinkStatistics> statistics)
+                       std::unique_ptr<LinkStatistics> statistics,
+                       std::optional<StoppedEarly> stoppedEarly)
     : m_toolkit(toolkit),
       m_link(link),
       m_statistics(std::move(statistics)),
+      m_stoppedEarly(stoppedEarly),
       m_window(toolkit.createWindow("linkreport", ui::WindowKind::Dialog, parent)) {
     m_window->setCaption(t::kReportCaption);
+    if (m_stoppedEarly) {
+        Label1 = &m_window->content().addLabel(
+            "Label1", t::kStoppedEarly.arg(m_stoppedEarly->sent).arg(m_stoppedEarly->planned));
+    }
     m_view = std::make_unique<LinkStatisticsView>(toolkit, m_window->content());
     ui::Container& buttons = m_window->content().addContainer(ui::Direction::Row);
     buttons.addStretch();
@@ -181,8 +187,21 @@ LinkReport::~LinkReport() {
 void LinkReport::Timer1_Timer() {
     m_statistics->advance(m_toolkit.monotonicTime());
     m_view->show(*m_statistics);
+    showOnceAnythingBack();
     if (!m_statistics->awaitingReturns()) {
         stopWatching();
+    }
+}
+
+void LinkReport::open() {
+    m_opened = true;
+    showOnceAnythingBack();
+}
+
+void LinkReport::showOnceAnythingBack() {
+    if (m_opened && !m_shown && m_statistics->figures().bytesBack > 0) {
+        m_shown = true;
+        m_window->show();
     }
 }
 

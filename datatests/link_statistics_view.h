@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kcon::core {
@@ -23,6 +24,7 @@ class Window;
 class Container;
 class TextBox;
 class Button;
+class Label;
 class Chart;
 struct ChartSeries;
 }  // namespace kcon::ui
@@ -67,32 +69,49 @@ private:
     std::function<QString()> m_header;
 };
 
+// How a run's sending ended before its count, for the report.
+struct StoppedEarly {
+    std::int64_t sent = 0;
+    std::int64_t planned = 0;
+};
+
 // The final figures of a run whose blocks came back, in a window of their own that stays
 // until the operator closes it: the continuous-send window closes itself when it has sent.
-// Blocks still on their way when the sending ended are waited for, up to their time-out.
+// Blocks still on their way when the sending ended are waited for, up to their time-out; the
+// window shows itself once anything has come back, so a run whose echoes are all still on
+// their way at its end gets its report, and a run without a loopback none.
 class LinkReport {
 public:
     LinkReport(ui::Toolkit& toolkit, core::SerialLink& link, ui::Window* parent,
-               std::unique_ptr<LinkStatistics> statistics);
+               std::unique_ptr<LinkStatistics> statistics,
+               std::optional<StoppedEarly> stoppedEarly = std::nullopt);
     ~LinkReport();
     LinkReport(const LinkReport&) = delete;
     LinkReport& operator=(const LinkReport&) = delete;
 
     ui::Window& window() { return *m_window; }
+    // The window shows itself from now on, at once if anything came back already.
+    void open();
     const LinkStatistics& statistics() const { return *m_statistics; }
+    const std::optional<StoppedEarly>& stoppedEarly() const { return m_stoppedEarly; }
 
+    ui::Label* Label1 = nullptr;        // says the sending was stopped before its count
     std::unique_ptr<ui::Timer> Timer1;  // the figures brought up to date until all are known
 
 private:
     void Timer1_Timer();
     void stopWatching();
+    void showOnceAnythingBack();
 
     ui::Toolkit& m_toolkit;
     core::SerialLink& m_link;
     std::unique_ptr<LinkStatistics> m_statistics;
+    std::optional<StoppedEarly> m_stoppedEarly;
     std::unique_ptr<ui::Window> m_window;
     std::unique_ptr<LinkStatisticsView> m_view;
     int m_tapId = 0;
+    bool m_opened = false;
+    bool m_shown = false;
 };
 
 }  // namespace kcon::datatests

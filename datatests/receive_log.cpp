@@ -5,6 +5,7 @@
 #include "core/serial_link.h"
 #include "core/texts.h"
 #include "core/timings.h"
+#include "core/value_text.h"
 #include "core/work_files.h"
 #include "datatests/data_texts.h"
 #include "ui/toolkit.h"
@@ -176,7 +177,9 @@ void ReceiveLog::received(const QByteArray& bytes) {
 }
 
 void ReceiveLog::openLine() {
-    const QByteArray time = m_toolkit.currentDateTime().toString(kLineTimeFormat).toLatin1();
+    const QDateTime now = m_toolkit.currentDateTime();
+    const QByteArray time =
+        (m_isoTimes ? core::isoTime(now) : now.toString(kLineTimeFormat)).toLatin1();
     // Hex-colon text needs no escaping inside a JSON string.
     m_pending += m_jsonLines ? "{\"time\": \"" + time + "\", \"bytes\": \"" : time + '\t';
     m_lineBytes = 0;

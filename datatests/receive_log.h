@@ -64,9 +64,13 @@ public:
     const QString& lastError() const { return m_lastError; }
 
     // Each line as one JSON object instead, for programs that read the log:
-    //     {"time": "2026-12-14 01:52:03.123", "bytes": "D7:FD:01:02:"}
+    //     {"time": "2026-12-14T01:52:03.123+01:00", "bytes": "D7:FD:01:02:"}
     // Takes effect at the next start.
     void setJsonLines(bool json) { m_jsonLines = json; }
+    // Each line's time in ISO 8601 with its offset from UTC (core::isoTime), as kcon-cli
+    // writes every time. The window's log keeps the form above: its files are written on at
+    // their end, and one file should not change its form half-way.
+    void setIsoTimes(bool iso) { m_isoTimes = iso; }
 
 private:
     void toggle();
@@ -94,6 +98,7 @@ private:
     const core::WorkFiles& m_files;
     ui::Action* m_item = nullptr;  // "记录接收数据……" / "停止记录接收数据"
     bool m_jsonLines = false;
+    bool m_isoTimes = false;
     QString m_lastError;
     std::unique_ptr<ui::Timer> m_burstTimer;
     std::unique_ptr<ui::Timer> m_flushTimer;

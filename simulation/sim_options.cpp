@@ -1,13 +1,14 @@
 #include "simulation/sim_options.h"
 
+#include "core/value_text.h"
 #include "datatests/data_files.h"
 
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace kcon::sim {
@@ -17,13 +18,26 @@ namespace {
 constexpr int kDefaultBaud = 1200;
 constexpr int kMaxKhz = 999999;
 
-// Parses "A" or "0A" (hexadecimal, either case) into the two characters the module reports.
-std::optional<QByteArray> parseAddress(const QString& text) {
-    static const QRegularExpression kHex(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
-    if (!kHex.match(text).hasMatch()) {
+constexpr qint64 kHighestAddress = 255;
+
+// A whole number as kcon-cli reads one: decimal unless written 0x..., from lowest up.
+std::optional<int> parseNumber(const QString& text, int lowest = 0,
+                               qint64 highest = std::numeric_limits<int>::max()) {
+    const auto value = core::readNumber(text);
+    if (!value || *value < lowest || *value > highest) {
         return std::nullopt;
     }
-    return text.toUpper().rightJustified(2, u'0').toLatin1();
+    return int(*value);
+}
+
+// An address 0 to 255 as kcon-cli and its status print it ("10", or "0x0A") into the two
+// hexadecimal characters the module keeps and reports ("0A").
+std::optional<QByteArray> parseAddress(const QString& text) {
+    const auto value = parseNumber(text, 0, kHighestAddress);
+    if (!value) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1").arg(*value, 2, 16, QLatin1Char('0')).toUpper().toLatin1();
 }
 
 std::optional<std::pair<int, int>> parseFrequencies(const QString& text) {
@@ -95,11 +109,13 @@ QString simUsage() {
         "\n"
         "Module state at start:\n"
         "  --mode active|passive    working mode (active)\n"
-        "  --address HH             passive address, one or two hex digits (0A)\n"
+        "  --address N              passive address 0 to 255, decimal unless written 0x...\n"
+        "                           (10, the module's \"0A\")\n"
         "  --freq TX,RX             transmit and receive frequency in kHz (433925,433875)\n"
         "  --speed BAUD             serial speed, 1200 to 57600 (1200)\n"
         "  --nine-bit               nine-bit data mode: the module listens at mark parity\n"
-        "  --work-form normal|saving  work form (normal)\n"
+        "  --work-form normal|power-saving\n"
+        "                           work form (normal)\n"
         "  --station master|slave   station role (master)\n"
         "  --version TEXT           version text, exactly 11 characters (K47-V2.10-A); without\n"
         "                           TEXT, as the last argument: print kcon-sim's version\n"
@@ -214,13 +230,13 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
              }},
             {"speed",
              [&](const QString& v) {
-                 module.speedCode = codeForBaud(v.toInt());
+                 module.speedCode = codeForBaud(parseNumber(v).value_or(0));
                  return module.speedCode != 0;
              }},
             {"work-form",
              [&](const QString& v) {
-                 module.workForm = v == u"saving" ? WorkForm::PowerSaving : WorkForm::Normal;
-                 return v == u"saving" || v == u"normal";
+                 module.workForm = v == u"power-saving" ? WorkForm::PowerSaving : WorkForm::Normal;
+                 return v == u"power-saving" || v == u"normal";
              }},
             {"station",
              [&](const QString& v) {
@@ -234,15 +250,15 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
              }},
             {"delay",
              [&](const QString& v) {
-                 bool ok = false;
-                 options.delayMs = v.toInt(&ok);
-                 return ok && options.delayMs >= 0;
+                 const auto ms = parseNumber(v);
+                 options.delayMs = ms.value_or(options.delayMs);
+                 return ms.has_value();
              }},
             {"echo-delay",
              [&](const QString& v) {
-                 bool ok = false;
-                 options.echoDelayMs = v.toInt(&ok);
-                 return ok && options.echoDelayMs >= 0;
+                 const auto ms = parseNumber(v);
+                 options.echoDelayMs = ms.value_or(options.echoDelayMs);
+                 return ms.has_value();
              }},
             {"loss",
              [&](const QString& v) {
@@ -269,15 +285,15 @@ ParsedOptions parseSimOptions(const QStringList& arguments) {
              }},
             {"interval",
              [&](const QString& v) {
-                 bool ok = false;
-                 options.sendIntervalMs = v.toInt(&ok);
-                 return ok && options.sendIntervalMs >= 1;
+                 const auto ms = parseNumber(v, 1);
+                 options.sendIntervalMs = ms.value_or(options.sendIntervalMs);
+                 return ms.has_value();
              }},
             {"jitter",
              [&](const QString& v) {
-                 bool ok = false;
-                 options.sendJitterMs = v.toInt(&ok);
-                 return ok && options.sendJitterMs >= 0;
+                 const auto ms = parseNumber(v);
+                 options.sendJitterMs = ms.value_or(options.sendJitterMs);
+                 return ms.has_value();
              }},
             {"noise",
              [&](const QString& v) {

@@ -176,6 +176,10 @@
         <source>现在</source>
         <translation>now</translation>
     </message>
+    <message>
+        <source>发送被提前停止：已发送 %1 块（计划 %2 块）。</source>
+        <translation>Stopped early: %1 of %2 blocks sent.</translation>
+    </message>
 </context>
 <context>
     <name>DataFiles</name>
@@ -475,6 +479,34 @@
     <message>
         <source>无法写入（没有权限）</source>
         <translation>cannot be written (permissions)</translation>
+    </message>
+    <message>
+        <source>误包率 %1 % 高于 --max-per %2 %。</source>
+        <translation>packet error rate %1 % is above --max-per %2 %.</translation>
+    </message>
+    <message>
+        <source>链路测试被中断：已发送 %1 块（计划 %2 块）；结果未判定。</source>
+        <translation>link test interrupted after %1 of %2 blocks; no verdict.</translation>
+    </message>
+    <message>
+        <source>已发送 %1 / %2 块，用时 %3，剩余 %4；%5</source>
+        <translation>sent %1 / %2 blocks, elapsed %3, remaining %4; %5</translation>
+    </message>
+    <message>
+        <source>已发送 %1 块，用时 %2；%3</source>
+        <translation>sent %1 blocks, elapsed %2; %3</translation>
+    </message>
+    <message>
+        <source>误包率 最近 %1，总计 %2；误码率 最近 %3，总计 %4</source>
+        <translation>PER last %1, total %2; BER last %3, total %4</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>主从站点只在省电形式下读出，设置后无法核对；模块报告的是 %1（请同时用 --work-form power-saving）。</source>
+        <translation>the station is read back only in the power-saving form, so it could not be verified; the module reports %1 (add --work-form power-saving).</translation>
     </message>
 </context>
 <context>

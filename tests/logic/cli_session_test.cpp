@@ -5,6 +5,8 @@
 
 #include "app/cli_console.h"
 #include "app/cli_options.h"
+#include "app/cli_port.h"
+#include "app/cli_progress.h"
 #include "app/cli_session.h"
 #include "app/event_pump.h"
 #include "app/language.h"
@@ -15,6 +17,9 @@
 
 #include "core/main_window.h"
 #include "core/status_panel.h"
+#include "platform/port_map.h"
+#include "simulation/link_impairment.h"
+#include "ui/headless/fake_port_enumeration.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -127,8 +132,11 @@ struct CliBench {
             if (!reply.isEmpty()) {
                 port.injectAt(20ms, reply);
             }
+            if (!echoed.isEmpty() && impairment) {
+                echoed = impairment->pass(echoed).value_or(QByteArray());
+            }
             if (!echoed.isEmpty()) {
-                port.injectAt(100ms, echoed);
+                port.injectAt(echoDelay, echoed);
             }
         });
     }
@@ -163,6 +171,8 @@ struct CliBench {
     app::VirtualPump pump{clock};
     std::unique_ptr<sim::ModuleModel> module;
     std::optional<int> silentAfter;  // frames the module answers before it falls silent
+    std::chrono::milliseconds echoDelay = 100ms;
+    std::optional<sim::LinkImpairment> impairment;  // what the link does to echoed data
     int framesAnswered = 0;
     QStringList out;
     QStringList err;
@@ -366,18 +376,32 @@ TEST_F(Cli, ADataBitsSetNotReadBackSaysItWasSent) {
 }
 
 TEST_F(Cli, AValueTheReReadDoesNotShowFailsItsCheck) {
-    attachModule();
-    // In the normal form the status pass does not ask for the station.
+    sim::ModuleState state = moduleAt(kCode1200);
+    state.workForm = sim::WorkForm::PowerSaving;
+    attachModule(state);
+    // The module hears the station set and does not take it.
+    sim::ModuleModel& model = *module;
+    port.setResponder([&](const headless::FakeSerialPort::Write& write) {
+        model.setLineSettings(simSettings(write.settings));
+        if (write.bytes.startsWith(hexBytes("D7 A2 01"))) {
+            return;
+        }
+        const QByteArray reply = model.feed(write.bytes);
+        if (!reply.isEmpty()) {
+            port.injectAt(20ms, reply);
+        }
+    });
     EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("--station"), QStringLiteral("slave")}),
               1);
-    EXPECT_EQ(module->state().station, sim::Station::Slave);
+    EXPECT_TRUE(port.allWrittenBytes().contains(hexBytes("D7 A2 01 01")));
+    EXPECT_EQ(model.state().station, sim::Station::Master);
     EXPECT_EQ(printed(QStringLiteral("verified.station")), QStringLiteral("failed"));
     EXPECT_THAT(errors(), HasSubstr("station was not taken"));
 }
 
 TEST_F(Cli, AddressNeedsPassiveModeAsTheMenuDoes) {
     attachModule();
-    EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("--address"), QStringLiteral("10")}), 1);
+    EXPECT_EQ(run({QStringLiteral("set"), QStringLiteral("--address"), QStringLiteral("10")}), 2);
     EXPECT_THAT(errors(), HasSubstr("only be set in passive mode"));
     EXPECT_FALSE(port.allWrittenBytes().contains(hexBytes("D7 E2 01")));
 }
@@ -485,7 +509,8 @@ TEST_F(Cli, SearchFindsAModuleAt4800NineBit) {
     attachModule(state);
     ASSERT_EQ(run({QStringLiteral("search")}), 0) << errors();
     EXPECT_EQ(printed(QStringLiteral("speed")), QStringLiteral("4800"));
-    EXPECT_EQ(printed(QStringLiteral("data_bits_mode")), QStringLiteral("nine-bit"));
+    EXPECT_EQ(printed(QStringLiteral("parity")), QStringLiteral("mark"));
+    EXPECT_EQ(printed(QStringLiteral("data_bits")), QStringLiteral("9"));
     EXPECT_EQ(printed(QStringLiteral("settings")), QStringLiteral("4800,m,8,1"));
 }
 
@@ -535,7 +560,8 @@ TEST_F(Cli, LinkTestPassesWhatComesBackAndFailsWhatDoesNot) {
     EXPECT_EQ(printed(QStringLiteral("sent")), QStringLiteral("5"));
     EXPECT_EQ(printed(QStringLiteral("intact")), QStringLiteral("5"));
     EXPECT_EQ(printed(QStringLiteral("rtt_median_ms")), QStringLiteral("100"));
-    EXPECT_EQ(printed(QStringLiteral("result")), QStringLiteral("passed"));
+    // No threshold given: nothing was judged.
+    EXPECT_EQ(printed(QStringLiteral("result")), QStringLiteral("measured"));
 
     module->setEchoData(false);
     out.clear();
@@ -558,14 +584,15 @@ TEST(CliLinkTest, ALostLineKeepsTheFiguresSoFarAsCtrlCDoes) {
         } else {
             bench.pump.interruptAfter(8s);
         }
-        const int status = bench.run(
-            {QStringLiteral("linktest"), QStringLiteral("--interval"), QStringLiteral("700")});
+        const int status =
+            bench.run({QStringLiteral("linktest"), QStringLiteral("--count"), QStringLiteral("50"),
+                       QStringLiteral("--interval"), QStringLiteral("700")});
         out = bench.out;
         err = bench.err;
         return status;
     };
     QStringList interruptedOut, interruptedErr, lostOut, lostErr;
-    EXPECT_EQ(runStoppedAt8s(false, interruptedOut, interruptedErr), 0);
+    EXPECT_EQ(runStoppedAt8s(false, interruptedOut, interruptedErr), 6);
     EXPECT_EQ(runStoppedAt8s(true, lostOut, lostErr), 3);
     const auto value = [](const QStringList& lines, const char* key) {
         return lines.filter(QRegularExpression(QStringLiteral("^%1=").arg(QLatin1String(key))))
@@ -622,7 +649,10 @@ TEST_F(Cli, LogWithJsonWritesOneObjectALine) {
         QJsonParseError error;
         const QJsonObject object = QJsonDocument::fromJson(line, &error).object();
         ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-        EXPECT_EQ(object.value(QStringLiteral("time")).toString().size(), 23);
+        static const QRegularExpression isoTime(QStringLiteral(
+            "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
+        EXPECT_TRUE(isoTime.match(object.value(QStringLiteral("time")).toString()).hasMatch())
+            << line.toStdString();
         bytes << object.value(QStringLiteral("bytes")).toString();
     }
     EXPECT_EQ(bytes, (QStringList{QStringLiteral("01:02:03:"), QStringLiteral("0D:")}));
@@ -734,6 +764,207 @@ TEST_F(Cli, MonitorPrintsDecodedRowsForTheGivenTime) {
     EXPECT_EQ(last.value(QStringLiteral("hex")).toString(), QStringLiteral("41 42 43"));
     EXPECT_EQ(last.value(QStringLiteral("meaning")).toString(), QStringLiteral("数据"));
     EXPECT_GE(clock.now(), 10s);
+}
+
+// How a link test ends: the last blocks are waited for as the loss rule says (a block not back
+// within max(2000 ms, 4 intervals) is lost), every report adds up, and the result judges only
+// the thresholds given.
+TEST(CliLinkTest, EndingsAddUpAndJudgeOnlyTheThresholdsGiven) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::chrono::milliseconds echoDelay;
+        bool echo;
+        double loss;
+        double ber;
+        int exitCode;
+        const char* result;
+        qint64 intact;  // -1: not checked
+        qint64 lost;
+    };
+    const auto args = [](std::initializer_list<const char*> words) {
+        QStringList list{QStringLiteral("linktest")};
+        for (const char* word : words) {
+            list << QString::fromLatin1(word);
+        }
+        return list;
+    };
+    const Case cases[] = {
+        {"one block, its echo after a second", args({"--count", "1"}), 1000ms, true, 0, 0, 0,
+         "measured", 1, 0},
+        {"five at short intervals", args({"--count", "5", "--interval", "20"}), 100ms, true, 0, 0,
+         0, "measured", 5, 0},
+        {"echo slower than the floor: lost", args({"--count", "2", "--interval", "100"}), 2500ms,
+         true, 0, 0, 1, "failed", 0, 2},
+        {"nothing comes back", args({"--count", "3", "--interval", "200"}), 100ms, false, 0, 0, 1,
+         "failed", 0, 3},
+        {"clean within thresholds",
+         args({"--count", "20", "--interval", "300", "--max-per", "2", "--max-ber", "0.001"}),
+         100ms, true, 0, 0, 0, "passed", 20, 0},
+        {"damaged blocks count in the packet error rate",
+         args({"--count", "20", "--interval", "300", "--max-per", "2"}), 100ms, true, 0, 0.01, 1,
+         "failed", -1, 0},
+        {"lost blocks too", args({"--count", "40", "--interval", "300", "--max-per", "2"}), 100ms,
+         true, 0.2, 0, 1, "failed", -1, -1},
+        {"damage without a threshold is measured",
+         args({"--count", "20", "--interval", "300", "--max-loss", "5"}), 100ms, true, 0, 0.01, 0,
+         "passed", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliBench bench;
+        bench.echoDelay = c.echoDelay;
+        if (c.loss > 0 || c.ber > 0) {
+            bench.impairment.emplace(c.loss, c.ber, 3);
+        }
+        bench.attachModule(moduleAt(kCode1200), c.echo);
+        EXPECT_EQ(bench.run(c.arguments), c.exitCode) << bench.errors();
+        const auto figure = [&](const char* key) {
+            return bench.printed(QLatin1String(key)).toLongLong();
+        };
+        EXPECT_EQ(bench.printed(QStringLiteral("result")), QLatin1String(c.result));
+        EXPECT_EQ(figure("sent"), figure("intact") + figure("damaged") + figure("lost"));
+        EXPECT_EQ(figure("outstanding"), 0);
+        if (c.intact >= 0) {
+            EXPECT_EQ(figure("intact"), c.intact);
+        }
+        if (c.lost >= 0) {
+            EXPECT_EQ(figure("lost"), c.lost);
+        }
+        const qint64 known = figure("intact") + figure("damaged") + figure("lost");
+        if (known > 0) {
+            EXPECT_EQ(
+                bench.printed(QStringLiteral("per_percent")),
+                QString::number(100.0 * double(figure("damaged") + figure("lost")) / double(known),
+                                'f', 2));
+        }
+    }
+}
+
+// Ctrl+C (or SIGTERM, SIGHUP) before a counted run's end is no verdict; without a count it is
+// the run's end, and the blocks on their way are still waited for.
+TEST(CliLinkTest, AnInterruptedCountedRunSaysSoAndARunUntilStoppedEndsWhole) {
+    for (const bool counted : {true, false}) {
+        SCOPED_TRACE(counted ? "--count 2000" : "until stopped");
+        CliBench bench;
+        bench.attachModule(moduleAt(kCode1200), true);
+        bench.pump.interruptAfter(8s + 50ms);  // a block has just gone out
+        QStringList arguments{QStringLiteral("linktest"), QStringLiteral("--interval"),
+                              QStringLiteral("700")};
+        if (counted) {
+            arguments << QStringLiteral("--count") << QStringLiteral("2000");
+        }
+        const int status = bench.run(arguments);
+        const qint64 sent = bench.printed(QStringLiteral("sent")).toLongLong();
+        EXPECT_GE(sent, 3);
+        const qint64 outstanding = bench.printed(QStringLiteral("outstanding")).toLongLong();
+        EXPECT_EQ(sent, bench.printed(QStringLiteral("intact")).toLongLong() + outstanding);
+        if (counted) {
+            EXPECT_EQ(status, app::exit_code::kInterrupted);
+            EXPECT_EQ(bench.printed(QStringLiteral("result")), QStringLiteral("interrupted"));
+            EXPECT_THAT(
+                bench.errors(),
+                HasSubstr(QStringLiteral("after %1 of 2000 blocks").arg(sent).toStdString()));
+        } else {
+            EXPECT_EQ(status, 0) << bench.errors();
+            EXPECT_EQ(bench.printed(QStringLiteral("result")), QStringLiteral("measured"));
+            EXPECT_EQ(outstanding, 0);
+        }
+    }
+}
+
+TEST(CliLinkTest, ProgressLinesGoToStandardErrorAndTheReportStaysAsItIs) {
+    CliBench bench;
+    bench.attachModule(moduleAt(kCode1200), true);
+    ASSERT_EQ(bench.run({QStringLiteral("linktest"), QStringLiteral("--count"),
+                         QStringLiteral("30"), QStringLiteral("--interval"), QStringLiteral("700"),
+                         QStringLiteral("--progress"), QStringLiteral("10")}),
+              0)
+        << bench.errors();
+    // 10 s and 20 s into the run; it ends before the third.
+    const QStringList lines = bench.err.filter(QStringLiteral("sent "));
+    ASSERT_EQ(lines.size(), 2) << bench.errors();
+    const QRegularExpression line(QStringLiteral(
+        "^sent (\\d+) / 30 blocks, elapsed 0:(\\d\\d), remaining 0:\\d\\d; PER last 0.00 %, "
+        "total 0.00 %; BER last 0, total 0$"));
+    for (int i = 0; i < 2; ++i) {
+        const auto match = line.match(lines[i]);
+        ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(match.captured(2).toInt(), 10 * (i + 1));
+        EXPECT_NEAR(match.captured(1).toInt(), 10000 * (i + 1) / 700, 1);
+    }
+    EXPECT_TRUE(bench.out.filter(QStringLiteral("sent ")).isEmpty());
+    EXPECT_EQ(bench.printed(QStringLiteral("sent")), QStringLiteral("30"));
+}
+
+TEST(CliProgress, LinesForACountedRunAndARunUntilStopped) {
+    EnglishMessages english;
+    datatests::LinkFigures before;
+    before.sent = 10;
+    before.intact = 9;
+    before.lost = 1;
+    before.bitsCompared = 9 * 152;
+    datatests::LinkFigures now = before;
+    now.sent = 20;
+    now.intact = 18;
+    now.damaged = 1;
+    now.lost = 1;
+    now.bitErrors = 2;
+    now.bitsCompared = 19 * 152;
+    app::LinkTestOptions counted;
+    counted.count = 60;
+    counted.intervalMs = 500;
+    EXPECT_EQ(app::progressLine(now, before, counted, 10s).toStdString(),
+              std::string("sent 20 / 60 blocks, elapsed 0:10, remaining 0:20; PER last "
+                          "10.00 %, total 10.00 %; BER last 0.00132, total 0.000693"));
+    app::LinkTestOptions untilStopped;
+    EXPECT_EQ(app::progressLine(now, now, untilStopped, 3725s).toStdString(),
+              std::string("sent 20 blocks, elapsed 1:02:05; PER last —, total 10.00 %; BER "
+                          "last —, total 0.000693"));
+}
+
+// --port DEVICE names the device by its number in the set-up dialog's list, as the window
+// would; a device the list does not hold takes port 1 and reports no number.
+TEST(CliPort, ADeviceTakesItsNumberInTheListOrNone) {
+    headless::FakePortEnumeration enumeration;
+    enumeration.plugIn(
+        {QStringLiteral("/dev/ttyUSB0"), {}, {}, QStringLiteral("A1"), 0x10c4, 0xea60});
+    enumeration.plugIn(
+        {QStringLiteral("/dev/ttyUSB1"), {}, {}, QStringLiteral("B2"), 0x10c4, 0xea60});
+    struct Case {
+        QString port;
+        int number;
+        bool listed;
+    };
+    for (const Case& c :
+         {Case{QStringLiteral("/dev/ttyUSB1"), 2, true},
+          Case{QStringLiteral("/dev/ttyUSB0"), 1, true},
+          Case{QStringLiteral("/dev/pts/7"), 1, false}, Case{QStringLiteral("3"), 3, true}}) {
+        SCOPED_TRACE(c.port.toStdString());
+        const auto parsed =
+            app::parseCliArguments({QStringLiteral("kcon-cli"), QStringLiteral("status"),
+                                    QStringLiteral("--port"), c.port});
+        app::CliRequest request = std::get<app::CliRequest>(parsed);
+        platform::PortMap ports;
+        app::placeDevice(request.connect, ports, &enumeration);
+        EXPECT_EQ(request.connect.portNumber, c.number);
+        EXPECT_EQ(request.connect.numberListed, c.listed);
+        if (!request.connect.device.isEmpty()) {
+            EXPECT_EQ(ports.deviceFor(c.number), c.port);
+        }
+    }
+}
+
+TEST_F(Cli, ADeviceTheListDoesNotHoldReportsNoPortNumber) {
+    attachModule();
+    const auto parsed = app::parseCliArguments(
+        {QStringLiteral("kcon-cli"), QStringLiteral("status"), QStringLiteral("--json")});
+    app::CliRequest request = std::get<app::CliRequest>(parsed);
+    request.connect.numberListed = false;
+    ASSERT_EQ(session.run(request), 0) << errors();
+    const QJsonObject object = QJsonDocument::fromJson(out.join(QString()).toUtf8()).object();
+    EXPECT_TRUE(object.value(QStringLiteral("port_number")).isNull());
+    EXPECT_EQ(object.value(QStringLiteral("port")).toString(), QStringLiteral("/dev/fake1"));
 }
 
 }  // namespace

@@ -561,7 +561,10 @@ TEST(ContinuousSend, NothingComingBackIsSaidAsSuchAndLeavesNoReport) {
     EXPECT_EQ(f.toolkit.textBox("dataset", "Text4")->text(), t::kNothingBack.arg(4).arg(2800));
     f.clock.advance(1s);
     EXPECT_FALSE(f.shown());
-    EXPECT_EQ(f.toolkit.window("linkreport"), nullptr);
+    // The last blocks are waited for out of sight, and never shown when nothing came back.
+    f.clock.advance(5s);
+    const ui::Window* report = f.toolkit.window("linkreport");
+    EXPECT_TRUE(report == nullptr || !report->isShown());
 }
 
 TEST(ContinuousSend, PassiveWriteFramesAreMatchedByTheirDataPart) {
@@ -575,6 +578,67 @@ TEST(ContinuousSend, PassiveWriteFramesAreMatchedByTheirDataPart) {
     const QString figures = f.toolkit.textBox("linkreport", "Text4")->text();
     EXPECT_TRUE(figures.contains(QStringLiteral("完好返回：3"))) << figures.toStdString();
     EXPECT_TRUE(figures.contains(QStringLiteral("迟到、重复或多余的数据段：0")));
+}
+
+// The far end loops the data back `delay` after it was written.
+void echoAfter(Dataset& f, Millis delay) {
+    f.port.setResponder([&f, delay](const headless::FakeSerialPort::Write& write) {
+        f.module->setLineSettings(simSettings(write.settings));
+        QByteArray echoed;
+        const QByteArray reply = f.module->feed(write.bytes, echoed);
+        if (!reply.isEmpty()) {
+            f.port.injectAt(20ms, reply);
+        }
+        if (!echoed.isEmpty()) {
+            f.port.injectAt(delay, echoed);
+        }
+    });
+    f.module->setEchoData(true);
+}
+
+TEST(ContinuousSend, EchoesStillOnTheirWayWhenTheSendingEndsGetTheirReport) {
+    Dataset f;
+    echoAfter(f, 1000ms);
+    ASSERT_TRUE(f.open());
+    f.times("1");
+    f.ok();
+    f.clock.advance(700ms + 200ms);  // the block goes out an interval after 确定
+    EXPECT_FALSE(f.shown());
+    const ui::Window* report = f.toolkit.window("linkreport");
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->isShown());  // nothing back yet: maybe no loopback at all
+    f.clock.advance(1100ms);
+    EXPECT_TRUE(report->isShown());
+    const QString figures = f.toolkit.textBox("linkreport", "Text4")->text();
+    EXPECT_TRUE(figures.contains(t::kIntactLine.arg(1))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(t::kOutstandingLine.arg(0))) << figures.toStdString();
+}
+
+TEST(ContinuousSend, TheReportSaysARunStoppedBeforeItsCountAndAfterHowManyBlocks) {
+    struct Case {
+        bool counted;
+        const char* stoppedEarly;  // the report's line; empty: none
+    };
+    for (const Case& c : {Case{true, "3/10"}, Case{false, ""}}) {
+        Dataset f;
+        f.module->setEchoData(true);
+        ASSERT_TRUE(f.open());
+        if (c.counted) {
+            f.times("10");
+        }
+        f.ok();
+        f.clock.advance(3 * 700ms + 100ms);  // three blocks, an interval apart from 确定
+        ASSERT_TRUE(f.toolkit.click("dataset", "Command3"));
+        f.clock.advance(500ms);
+        ASSERT_NE(f.toolkit.window("linkreport"), nullptr);
+        const auto* line = f.toolkit.label("linkreport", "Label1");
+        if (c.counted) {
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text(), t::kStoppedEarly.arg(3).arg(10));
+        } else {
+            EXPECT_EQ(line, nullptr) << "停止 is the end of a run until stopped";
+        }
+    }
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ TEST(CliE2e, StatusPrintsThePanelAsLinesAndAsJson) {
     EXPECT_EQ(lines.value(QStringLiteral("tx_frequency")), QStringLiteral("433925"));
     EXPECT_EQ(lines.value(QStringLiteral("version")), QStringLiteral("K47-V2.10-A"));
     EXPECT_EQ(lines.value(QStringLiteral("port")), sim.path());
+    // A pseudo-terminal has no number in the set-up dialog's list.
+    EXPECT_TRUE(lines.out.contains(QStringLiteral("\nport_number=\n")));
     EXPECT_EQ(lines.value(QStringLiteral("status")), QStringLiteral("working"));
 
     const Result json = runCli(
@@ -99,6 +101,7 @@ TEST(CliE2e, StatusPrintsThePanelAsLinesAndAsJson) {
     EXPECT_EQ(object.size(), 14);
     EXPECT_EQ(object.value(QStringLiteral("rx_frequency")).toInteger(), 433875);
     EXPECT_EQ(object.value(QStringLiteral("data_bits")).toInteger(), 8);
+    EXPECT_TRUE(object.value(QStringLiteral("port_number")).isNull());
 }
 
 TEST(CliE2e, ASilentModuleIsExitThreeAndAMissingPortExitFour) {
@@ -180,7 +183,8 @@ TEST(CliE2e, SearchFindsAModuleAt4800NineBit) {
     const Result search = runCli({QStringLiteral("search"), QStringLiteral("--port"), sim.path()});
     ASSERT_EQ(search.exitCode, 0) << search.err.toStdString();
     EXPECT_EQ(search.value(QStringLiteral("speed")), QStringLiteral("4800"));
-    EXPECT_EQ(search.value(QStringLiteral("data_bits_mode")), QStringLiteral("nine-bit"));
+    EXPECT_EQ(search.value(QStringLiteral("parity")), QStringLiteral("mark"));
+    EXPECT_EQ(search.value(QStringLiteral("data_bits")), QStringLiteral("9"));
 }
 
 TEST(CliE2e, LinkTestPassesAndFailsItsLossThreshold) {
@@ -315,7 +319,7 @@ TEST(CliE2e, RefusalsHaveTheirExitStatusAndOneMessage) {
         {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("-1")}, 2, "'-1'"},
         {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("+1")}, 2, "'+1'"},
         {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("1.0")}, 2, "'1.0'"},
-        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("0x1")}, 2, "'0x1'"},
+        {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("0x9")}, 2, "'0x9'"},
         {{QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("2147483647")},
          2,
          "a port number is 1 to 8"},
@@ -384,9 +388,9 @@ TEST(CliE2e, TheReadmeProductionLineScriptPassesGoodModules) {
     file.write(script.join(QLatin1Char('\n')).toUtf8() + '\n');
     file.close();
 
+    // A little loss, within the loop's packet error rate.
     const SimProcess sim({QStringLiteral("--echo"), QStringLiteral("--loss"),
-                          QStringLiteral("0.01"), QStringLiteral("--ber"), QStringLiteral("0.0005"),
-                          QStringLiteral("--seed"), QStringLiteral("3")});
+                          QStringLiteral("0.01"), QStringLiteral("--seed"), QStringLiteral("3")});
     ASSERT_FALSE(sim.path().isEmpty());
     QProcess line;
     line.setWorkingDirectory(work.path());
@@ -404,8 +408,8 @@ TEST(CliE2e, TheReadmeProductionLineScriptPassesGoodModules) {
                                QStringLiteral(".txt")));
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QString figures = QString::fromUtf8(report.readAll());
-    // The link was not clean: the pass is the thresholds', not an empty test's.
-    EXPECT_THAT(figures.toStdString(), ::testing::Not(HasSubstr("bit_errors=0\n")));
+    // The pass is the thresholds', not an unjudged measurement's.
+    EXPECT_THAT(figures.toStdString(), HasSubstr("\nresult=passed\n"));
 }
 
 }  // namespace

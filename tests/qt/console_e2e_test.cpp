@@ -131,7 +131,7 @@ TEST_F(ConsoleEndToEnd, OkInTheRealDialogSendsThePresenceQuery) {
 TEST_F(ConsoleEndToEnd, OkFindsTheSimulatedModuleAndFillsThePanel) {
     SimProcess sim({QStringLiteral("--speed"), QStringLiteral("1200"), QStringLiteral("--mode"),
                     QStringLiteral("passive"), QStringLiteral("--work-form"),
-                    QStringLiteral("saving"), QStringLiteral("--station"),
+                    QStringLiteral("power-saving"), QStringLiteral("--station"),
                     QStringLiteral("slave")});
     ASSERT_FALSE(sim.path().isEmpty());
     startConsole(sim.path());

@@ -26,8 +26,8 @@ TEST(SimOptions, DefaultsMeetTheConsolesFirstDialogValues) {
 
 TEST(SimOptions, SetTheModulesStartingState) {
     const ParsedOptions parsed =
-        parse({"--only-at", "4800,m,8,1",    "--mode",      "passive",      "--address", "c8",
-               "--freq",    "229100,230050", "--work-form", "saving",       "--station", "slave",
+        parse({"--only-at", "4800,m,8,1",    "--mode",      "passive",      "--address", "200",
+               "--freq",    "229100,230050", "--work-form", "power-saving", "--station", "slave",
                "--version", "K47-V9.99-Z",   "--delay",     "20",           "--noise",   "2.5",
                "--link",    "/tmp/x",        "--echo",      "--echo-delay", "250"});
     ASSERT_EQ(parsed.error, QString());
@@ -47,7 +47,8 @@ TEST(SimOptions, SetTheModulesStartingState) {
     EXPECT_EQ(o.noisePerSecond, 2.5);
     EXPECT_EQ(o.linkPath, QStringLiteral("/tmp/x"));
 
-    EXPECT_EQ(parse({"--address", "A"}).options.module.address, QByteArray("0A"));
+    EXPECT_EQ(parse({"--address", "10"}).options.module.address, QByteArray("0A"));
+    EXPECT_EQ(parse({"--address", "0x0a"}).options.module.address, QByteArray("0A"));
     const ParsedOptions nine = parse({"--speed", "28800", "--nine-bit"});
     EXPECT_EQ(ModuleModel(nine.options.module).ownLineSettings(),
               (LineSettings{28800, Parity::Mark}));
@@ -97,8 +98,10 @@ TEST(SimOptions, RejectsWhatTheModuleCannotBe) {
         {"--only-at", "4000,n,8,1"},
         {"--only-at", "4800,m,8,1", "--speed", "9600"},
         {"--speed", "1000"},
-        {"--address", "123"},
+        {"--address", "256"},
         {"--address", "G1"},
+        {"--address", "0A"},  // decimal unless written 0x0A
+        {"--work-form", "saving"},
         {"--freq", "433925"},
         {"--version", "K47-V2.10"},
         {"--mode", "sleepy"},
