@@ -180,6 +180,10 @@
         <source>发送被提前停止：已发送 %1 块（计划 %2 块）。</source>
         <translation>Stopped early: %1 of %2 blocks sent.</translation>
     </message>
+    <message>
+        <source>往返时间：未知，%1 个数据块在途</source>
+        <translation>Round trip: unknown, %1 blocks in flight</translation>
+    </message>
 </context>
 <context>
     <name>DataFiles</name>
