@@ -18,8 +18,8 @@
 #include "platform/qt/qt_port_enumeration.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/thread_sleeper.h"
-#include "tools/sim/model/module_model.h"
-#include "tools/sim/model/sim_options.h"
+#include "simulation/module_model.h"
+#include "simulation/sim_options.h"
 #include "ui/qt/qt_toolkit.h"
 
 #include <QApplication>

@@ -19,7 +19,7 @@
 #include "datatests/data_files.h"
 #include "datatests/link_statistics.h"
 #include "datatests/receive_statistics.h"
-#include "tools/sim/model/module_model.h"
+#include "simulation/module_model.h"
 #include "ui/headless/fake_serial_port.h"
 #include "ui/headless/headless_toolkit.h"
 #include "ui/headless/virtual_clock.h"

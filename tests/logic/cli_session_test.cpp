@@ -18,7 +18,7 @@
 #include "core/main_window.h"
 #include "core/status_panel.h"
 #include "platform/port_map.h"
-#include "tools/sim/model/link_impairment.h"
+#include "simulation/link_impairment.h"
 #include "ui/headless/fake_port_enumeration.h"
 
 #include <QCoreApplication>

@@ -7,8 +7,8 @@
 #include "datatests/link_statistics.h"
 #include "datatests/link_statistics_view.h"
 
+#include "simulation/link_impairment.h"
 #include "tests/logic/console_fixture.h"
-#include "tools/sim/model/link_impairment.h"
 
 #include <QRegularExpression>
 

@@ -2,8 +2,8 @@
 
 #include "datatests/link_statistics.h"
 
+#include "simulation/link_impairment.h"
 #include "tests/logic/console_fixture.h"
-#include "tools/sim/model/link_impairment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/sim/model/sim_options.h"
+#include "simulation/sim_options.h"
 
 #include "core/value_text.h"
 #include "datatests/data_files.h"
