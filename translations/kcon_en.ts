@@ -476,6 +476,10 @@
         <source>无法写入（没有权限）</source>
         <translation>cannot be written (permissions)</translation>
     </message>
+    <message>
+        <source>抓包已停止：%1 无法写入：%2。此前记录的帧保留在文件中。</source>
+        <translation>the capture stopped: %1 could not be written: %2. The frames recorded before it stay in the file.</translation>
+    </message>
 </context>
 <context>
     <name>LinkMonitor</name>
