@@ -1002,6 +1002,10 @@
         <source>版本 V2.0</source>
         <translation>Version V2.0</translation>
     </message>
+    <message>
+        <source>无法保存语言选择：无法写入 %1。<byte value="xd"/><byte value="xd"/>The language choice could not be saved: %1 cannot be written.</source>
+        <translation>无法保存语言选择：无法写入 %1。<byte value="xd"/><byte value="xd"/>The language choice could not be saved: %1 cannot be written.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleConfiguration</name>
