@@ -1340,6 +1340,10 @@
         <source>应答</source>
         <translation>Reply</translation>
     </message>
+    <message>
+        <source>%1应答未经请求（已丢弃）</source>
+        <translation>%1 reply not asked for (dropped)</translation>
+    </message>
 </context>
 <context>
     <name>ReceiveStatistics</name>
