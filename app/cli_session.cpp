@@ -209,8 +209,8 @@ int CliSession::run(const CliRequest& request) {
             m_heldWarnings << said;
         }
     });
-    if (!startMonitor()) {
-        return exit_code::kUsage;
+    if (const auto failed = startMonitor()) {
+        return *failed;
     }
     const int status = finishMonitor(runCommand());
     for (const QString& warning : std::exchange(m_heldWarnings, {})) {
@@ -219,10 +219,10 @@ int CliSession::run(const CliRequest& request) {
     return status;
 }
 
-bool CliSession::startMonitor() {
+std::optional<int> CliSession::startMonitor() {
     const ConnectOptions& options = m_request.connect;
     if (!options.trace && options.pcapng.isEmpty() && m_request.command != Command::Monitor) {
-        return true;
+        return std::nullopt;
     }
     if (!options.pcapng.isEmpty()) {
         m_capture = std::make_unique<core::PcapngRecorder>(
@@ -230,17 +230,22 @@ bool CliSession::startMonitor() {
             options.device.isEmpty() ? QString::number(options.portNumber) : options.device);
         if (!m_capture->ok()) {
             fail(t::kCaptureFailed.arg(options.pcapng, m_capture->error()));
-            return false;
+            // A name that cannot be opened is a bad value, as for --output; a file that opens
+            // and takes nothing (a full disk, /dev/full) is a capture that cannot be written.
+            return m_capture->opened() ? exit_code::kOutputFailed : exit_code::kUsage;
         }
     }
     m_monitor = std::make_unique<core::LinkMonitor>(m_toolkit);
     m_monitor->setRowHandler([this](const core::MonitorRow& row) { printRow(row); });
-    return true;
+    return std::nullopt;
 }
 
 void CliSession::printRow(const core::MonitorRow& row) {
-    if (m_capture) {
-        m_capture->add(row);
+    if (m_capture && !m_captureFailed && !m_capture->add(row)) {
+        // Said as it happens, once: the command goes on (a set is not left half done for its
+        // capture), and its exit status says at the end that the capture is incomplete.
+        m_captureFailed = true;
+        say(t::kCaptureStopped.arg(m_request.connect.pcapng, m_capture->error()));
     }
     if (m_request.command == Command::Monitor) {
         m_output.out(m_request.connect.json ? rowJson(row) : core::rowText(row));
@@ -253,9 +258,12 @@ int CliSession::finishMonitor(int exitCode) {
     if (m_monitor) {
         m_monitor->detach();
     }
-    if (m_capture && !m_capture->finish()) {
-        fail(t::kCaptureFailed.arg(m_request.connect.pcapng, m_capture->error()));
-        return exitCode == exit_code::kPassed ? exit_code::kCheckFailed : exitCode;
+    if (m_capture && !m_capture->finish() && !m_captureFailed) {
+        m_captureFailed = true;
+        say(t::kCaptureStopped.arg(m_request.connect.pcapng, m_capture->error()));
+    }
+    if (m_captureFailed && exitCode == exit_code::kPassed) {
+        return exit_code::kOutputFailed;
     }
     return exitCode;
 }

@@ -145,6 +145,10 @@ inline constexpr Text kOutputFailed{"KconCli",
 // --pcapng
 inline constexpr Text kCaptureFailed{"KconCli",
                                      QT_TRANSLATE_NOOP("KconCli", "--pcapng：无法写入 %1：%2")};
+// A write failed during the run (exit status 5): the capture ends there.
+inline constexpr Text kCaptureStopped{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli", "抓包已停止：%1 无法写入：%2。此前记录的帧保留在文件中。")};
 
 // Start-up
 inline constexpr Text kNoTemporaryDirectory{"KconCli",

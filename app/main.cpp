@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
@@ -351,7 +352,9 @@ int main(int argc, char* argv[]) {
         showDemoNotice(console, options.demoSend);
     }
     console.offerLanguages(language, [&settings](kcon::app::Language chosen) {
-        kcon::app::rememberLanguage(settings, chosen);
+        return kcon::app::rememberLanguage(settings, chosen)
+                   ? QString()
+                   : QDir::toNativeSeparators(settings.fileName());
     });
     console.start();
     if (toolkit.isQuitting()) {

@@ -146,7 +146,7 @@ QString simUsage() {
         "  --noise RATE             send RATE random bytes per second on average\n"
         "  --verbose                log frames and settings to stderr\n"
         "  --pcapng FILE            record what was received and sent as a capture for\n"
-        "                           Wireshark (written when the simulator ends)\n"
+        "                           Wireshark (written as it comes)\n"
         "  --help                   show this text\n");
 }
 

@@ -246,7 +246,7 @@ int main(int argc, char* argv[]) {
     kcon::platform::QtSerialPort port(ports);
     kcon::platform::ThreadSleeper sleeper;
     kcon::app::Console console(toolkit, port, sleeper, dataDirectory.path());
-    console.offerLanguages(language, [](Language) {});
+    console.offerLanguages(language, [](Language) { return QString(); });
     QWidget* main = kcon::qtui::QtToolkit::widgetOf(console.mainWindow().window());
 
     Tour tour(parser.value(outOption), kcon::app::languageName(language));

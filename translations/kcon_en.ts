@@ -516,6 +516,10 @@
         <source>--blocks：%1：%2</source>
         <translation>--blocks: %1: %2</translation>
     </message>
+    <message>
+        <source>抓包已停止：%1 无法写入：%2。此前记录的帧保留在文件中。</source>
+        <translation>the capture stopped: %1 could not be written: %2. The frames recorded before it stay in the file.</translation>
+    </message>
 </context>
 <context>
     <name>LinkMonitor</name>
@@ -1038,6 +1042,10 @@
         <source>版本 V2.0</source>
         <translation>Version V2.0</translation>
     </message>
+    <message>
+        <source>无法保存语言选择：无法写入 %1。<byte value="xd"/><byte value="xd"/>The language choice could not be saved: %1 cannot be written.</source>
+        <translation>无法保存语言选择：无法写入 %1。<byte value="xd"/><byte value="xd"/>The language choice could not be saved: %1 cannot be written.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleConfiguration</name>
@@ -1371,6 +1379,10 @@
     <message>
         <source>应答</source>
         <translation>Reply</translation>
+    </message>
+    <message>
+        <source>%1应答未经请求（已丢弃）</source>
+        <translation>%1 reply not asked for (dropped)</translation>
     </message>
 </context>
 <context>
