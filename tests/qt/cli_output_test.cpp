@@ -89,11 +89,12 @@ int wholePcapngBlocks(const QByteArray& file) {
     return blocks;
 }
 
-const QRegularExpression kLogLine(
-    QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\t([0-9A-F]{2}:)+$"));
-const QRegularExpression kJsonLogLine(
-    QStringLiteral("^\\{\"time\": \"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\", "
-                   "\"bytes\": \"([0-9A-F]{2}:)+\"\\}$"));
+// kcon-cli's log gives its times in ISO 8601 with the offset.
+const QRegularExpression kLogLine(QStringLiteral(
+    "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d\t([0-9A-F]{2}:)+$"));
+const QRegularExpression kJsonLogLine(QStringLiteral(
+    "^\\{\"time\": \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d\", "
+    "\"bytes\": \"([0-9A-F]{2}:)+\"\\}$"));
 
 // A log on standard output is written at the shell's position in the file and moves it on:
 // what the shell writes before and after stays whole, in order.
