@@ -13,6 +13,7 @@
 #include "platform/qt/thread_sleeper.h"
 #include "ui/qt/qt_toolkit.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -312,6 +313,17 @@ int main(int argc, char* argv[]) {
     });
     tour.thenWait(500);
     tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("dataset"), "continuous-send"); });
+    // 发射次数 10, stopped before its end: the report says so.
+    tour.thenDo([] {
+        if (QWidget* shown = shownTopLevel(QStringLiteral("dataset"))) {
+            if (auto* option = shown->findChild<QAbstractButton*>(QStringLiteral("Option5"))) {
+                option->click();
+            }
+            if (auto* count = shown->findChild<QLineEdit*>(QStringLiteral("Text3"))) {
+                count->setText(QStringLiteral("10"));
+            }
+        }
+    });
     tour.thenDo([] { click(QStringLiteral("dataset"), "Command1"); });
     tour.thenWait(4000);
     tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("dataset"), "continuous-send-running"); });
