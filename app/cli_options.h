@@ -62,6 +62,7 @@ struct SetOptions {
     std::optional<core::Station> station;
     std::optional<int> moduleSpeed;  // one of the nine speeds
     std::optional<core::DataBits> dataBits;
+    bool confirmed = false;  // --yes: a data-bits change, which needs it
 };
 
 // The data of `send` and `linktest`.

@@ -1,13 +1,10 @@
 #include "app/cli_session.h"
 
+#include "app/cli_commands.h"
 #include "app/cli_console.h"
-#include "app/cli_progress.h"
 #include "app/cli_texts.h"
 #include "app/event_pump.h"
-#include "config/frequency_dialogs.h"
-#include "config/preset_channels.h"
 #include "core/command_table.h"
-#include "core/hex_text.h"
 #include "core/link_monitor.h"
 #include "core/main_window.h"
 #include "core/monitor_files.h"
@@ -15,19 +12,13 @@
 #include "core/serial_link.h"
 #include "core/serial_settings.h"
 #include "core/shared_state.h"
-#include "core/startup.h"
 #include "core/status_panel.h"
 #include "core/status_query.h"
 #include "core/texts.h"
 #include "core/timings.h"
 #include "core/value_text.h"
 #include "core/work_files.h"
-#include "datatests/block_series.h"
-#include "datatests/continuous_send.h"
 #include "datatests/data_files.h"
-#include "datatests/link_statistics.h"
-#include "datatests/link_statistics_view.h"
-#include "datatests/receive_log.h"
 #include "ui/headless/headless_toolkit.h"
 
 #include <QDateTime>
@@ -35,10 +26,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <algorithm>
-#include <array>
-#include <cmath>
 
 namespace kcon::app {
 
@@ -48,64 +35,11 @@ namespace t = cli_texts;
 using namespace std::chrono_literals;
 using ui::Millis;
 
-const std::string kSetupWindow = "canshuset";
-const std::string kMainWindow = "main";
-const std::string kContinuousWindow = "dataset";
-const std::string kReceiveLogItem = "receiveLog";
-const std::array<std::string, 3> kLengthItems = {"length20", "length48", "length192"};
-
 // The first set-up dialog comes 50 ms after start; this is only a bound.
 constexpr Millis kSetupDialogWait = 1s;
 // A status pass after its presence reply: the first query after 1000 ms, then eight steps of
 // 300 ms; with room for the machine.
 constexpr Millis kStatusPassLength = 4s;
-// The search: 2000 ms before the port opens, then 19 steps of 500 ms.
-constexpr Millis kSearchLength = 12s;
-// A send: the DTR pulse, the send timer, the display timer.
-constexpr Millis kSendLength = 2s;
-// A continuous send ends 50 ms after its last block; this is the room beyond the schedule.
-constexpr Millis kContinuousEndRoom = 2s;
-// After the data-bits set, before the port closes: the frame, five characters, takes under
-// 60 ms at the slowest speed; the rest is room for the driver and the module's memory.
-constexpr Millis kFrameFormatChange = 500ms;
-// A run without an end of its own.
-constexpr Millis kForever = std::chrono::hours(24 * 366);
-
-QString hexFrame(const QByteArray& frame) {
-    return QString::fromLatin1(frame.toHex(' ').toUpper());
-}
-
-// Why a file to be read is not one; nullopt when it is.
-std::optional<QString> unreadableFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        return t::kFileMissing;
-    }
-    if (info.isDir()) {
-        return t::kFileIsDirectory;
-    }
-    if (!info.isFile()) {
-        return t::kFileNotRegular;
-    }
-    return std::nullopt;
-}
-
-// Why the log could not be written to a path; nullopt when it could. Standard output, a pipe
-// or a device that is there is written as a file is.
-std::optional<QString> unwritableLog(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        return t::kFileIsDirectory;
-    }
-    if (info.exists()) {
-        return info.isWritable() ? std::nullopt : std::optional(t::kFileNotWritable);
-    }
-    const QFileInfo directory(info.absolutePath());
-    if (!directory.isDir()) {
-        return t::kDirectoryMissing.arg(directory.filePath());
-    }
-    return directory.isWritable() ? std::nullopt : std::optional(t::kFileNotWritable);
-}
 
 // A message box's text on one line.
 QString oneLine(QString text) {
@@ -113,28 +47,6 @@ QString oneLine(QString text) {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text.simplified();
-}
-
-// A frequency of six decimal digits of kHz, as a status value.
-core::StatusValue::Value kilohertz(const QString& digits) {
-    bool decimal = false;
-    const qint64 khz = digits.toLongLong(&decimal, 10);
-    return decimal ? core::StatusValue::Value(khz) : core::StatusValue::Value();
-}
-
-// A value in a message.
-QString describe(const core::StatusValue::Value& value) {
-    const CliValue printed = CliValue::from(value);
-    return printed.isNothing() ? t::kNoValue.toString() : printed.plain();
-}
-
-// The six digits `Form2` takes from a frequency field of the panel ("433.925").
-QString frequencyDigits(const QString& shown) {
-    return shown.left(3) + shown.mid(4, 3);
-}
-
-QString number(double value, int decimals) {
-    return QString::number(value, 'f', decimals);
 }
 
 // A monitor row as one JSON object (kcon-cli monitor --json prints one per line).
@@ -157,24 +69,51 @@ QString rowJson(const core::MonitorRow& row) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// A set whose re-read could not show it, given what the status pass read: why, naming the
-// rule; nullopt when every value can be verified. (Contradictions between the options
-// themselves are refused before the port opens.)
-std::optional<QString> unverifiable(const SetOptions& set,
-                                    const std::vector<core::StatusValue>& reported) {
-    const core::StatusValue::Value mode = core::statusValue(reported, "mode");
-    if (set.address && !set.mode && mode != core::StatusValue::Value(QStringLiteral("passive"))) {
-        return t::kAddressNeedsPassive.arg(describe(mode));
+using CommandRun = int (*)(CliSession&);
+struct CommandEntry {
+    Command command;
+    CommandRun run;
+};
+const CommandEntry kCommandRuns[] = {
+    {Command::Status, runStatus},   {Command::Search, runSearch},     {Command::Set, runSet},
+    {Command::Send, runSend},       {Command::LinkTest, runLinkTest}, {Command::Log, runLog},
+    {Command::Monitor, runMonitor},
+};
+
+}  // namespace
+
+QString hexFrame(const QByteArray& frame) {
+    return QString::fromLatin1(frame.toHex(' ').toUpper());
+}
+
+std::optional<QString> unreadableFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return t::kFileMissing;
     }
-    const core::StatusValue::Value form = core::statusValue(reported, "work_form");
-    if (set.station && !set.workForm &&
-        form != core::StatusValue::Value(QStringLiteral("power-saving"))) {
-        return t::kStationNeedsPowerSaving.arg(describe(form));
+    if (info.isDir()) {
+        return t::kFileIsDirectory;
+    }
+    if (!info.isFile()) {
+        return t::kFileNotRegular;
     }
     return std::nullopt;
 }
 
-}  // namespace
+std::optional<QString> unwritableFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        return t::kFileIsDirectory;
+    }
+    if (info.exists()) {
+        return info.isWritable() ? std::nullopt : std::optional(t::kFileNotWritable);
+    }
+    const QFileInfo directory(info.absolutePath());
+    if (!directory.isDir()) {
+        return t::kDirectoryMissing.arg(directory.filePath());
+    }
+    return directory.isWritable() ? std::nullopt : std::optional(t::kFileNotWritable);
+}
 
 CliSession::CliSession(headless::HeadlessToolkit& toolkit, EventPump& pump,
                        ConsoleFactory makeConsole, CliOutput output)
@@ -218,6 +157,17 @@ int CliSession::run(const CliRequest& request) {
     }
     return status;
 }
+
+int CliSession::runCommand() {
+    for (const CommandEntry& entry : kCommandRuns) {
+        if (entry.command == m_request.command) {
+            return entry.run(*this);
+        }
+    }
+    return exit_code::kUsage;
+}
+
+// --- the link monitor and the capture ---
 
 std::optional<int> CliSession::startMonitor() {
     const ConnectOptions& options = m_request.connect;
@@ -268,26 +218,6 @@ int CliSession::finishMonitor(int exitCode) {
     return exitCode;
 }
 
-int CliSession::runCommand() {
-    switch (m_request.command) {
-        case Command::Status:
-            return status();
-        case Command::Search:
-            return search();
-        case Command::Set:
-            return set();
-        case Command::Send:
-            return send();
-        case Command::LinkTest:
-            return linkTest();
-        case Command::Log:
-            return log();
-        case Command::Monitor:
-            return monitor();
-    }
-    return exit_code::kUsage;
-}
-
 // --- connecting ---
 
 bool CliSession::setupShown() const {
@@ -307,35 +237,9 @@ QString CliSession::device() const {
     return m_console->link().deviceFor(m_console->link().commPort());
 }
 
-QString CliSession::panelValue(const char* key) const {
-    return core::statusPanel(m_console->mainWindow()).value(key);
-}
-
-std::vector<core::StatusValue> CliSession::values() const {
-    auto values =
-        core::statusValues(m_console->mainWindow(), m_console->state(), m_console->link());
-    if (!m_request.connect.numberListed) {
-        for (core::StatusValue& value : values) {
-            if (std::string_view(value.key) == "port_number") {
-                value.value = {};
-            }
-        }
-    }
-    return values;
-}
-
-core::StatusValue::Value CliSession::value(const char* key) const {
-    return core::statusValue(values(), key);
-}
-
-void CliSession::say(const QString& message) {
-    m_output.err(QStringLiteral("kcon-cli: ") + message);
-}
-
-void CliSession::fail(const QString& message) {
-    // The console's boxes up to here are what this message tells.
-    m_heldWarnings.clear();
-    say(message);
+int CliSession::portLostFailure() {
+    fail(t::kPortLost.arg(device()));
+    return exit_code::kNoModule;
 }
 
 std::optional<int> CliSession::startConsole() {
@@ -380,6 +284,10 @@ bool CliSession::waitForSetupDialog() {
     return true;
 }
 
+std::optional<int> CliSession::connect() {
+    return connect(m_request.connect.speed, m_request.connect.nineBit);
+}
+
 std::optional<int> CliSession::connect(int speed, bool nineBit) {
     if (auto failed = startConsole()) {
         return failed;
@@ -397,8 +305,7 @@ std::optional<int> CliSession::connect(int speed, bool nineBit) {
     m_pump.runUntil([this] { return moduleWorking() || setupShown() || portLost(); },
                     core::timings::kPresenceWait + m_request.connect.timeout);
     if (portLost()) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
+        return portLostFailure();
     }
     if (!moduleWorking()) {
         fail(t::kNoModule.arg(device(), m_console->state().comset, hexFrame(core::presenceQuery()))
@@ -416,13 +323,12 @@ void CliSession::failMissingPort() {
     }
 }
 
-std::optional<int> CliSession::openFailure() {
+int CliSession::openFailure() {
     const core::SerialLink& link = m_console->link();
     // It opened, and went during the pause before the presence query: the module is not
     // there to answer, as with a line lost later.
     if (portLost() || link.lastOpenError() == core::LinkError::None) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
+        return portLostFailure();
     }
     const QString number = QString::number(link.commPort());
     const bool path = !m_request.connect.device.isEmpty();
@@ -455,8 +361,7 @@ std::optional<int> CliSession::awaitStatusPass(const QString& after) {
         },
         core::timings::kRequery + kStatusPassLength + m_request.connect.timeout);
     if (portLost()) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
+        return portLostFailure();
     }
     if (!started) {
         fail(t::kNoAnswerAfter.arg(hexFrame(core::presenceQuery()), after));
@@ -500,21 +405,27 @@ std::optional<std::pair<QString, QByteArray>> CliSession::missingAnswer() const 
     return std::nullopt;
 }
 
-// --- output ---
+// --- the module's values ---
 
-void CliSession::printPairs(const Pairs& pairs) {
-    if (m_request.connect.json) {
-        QStringList members;
-        for (const auto& [key, value] : pairs) {
-            members << jsonString(key) + QStringLiteral(": ") + value.json();
+QString CliSession::panelValue(const char* key) const {
+    return core::statusPanel(m_console->mainWindow()).value(key);
+}
+
+std::vector<core::StatusValue> CliSession::values() const {
+    auto values =
+        core::statusValues(m_console->mainWindow(), m_console->state(), m_console->link());
+    if (!m_request.connect.numberListed) {
+        for (core::StatusValue& value : values) {
+            if (std::string_view(value.key) == "port_number") {
+                value.value = {};
+            }
         }
-        m_output.out(QStringLiteral("{") + members.join(QStringLiteral(", ")) +
-                     QStringLiteral("}"));
-        return;
     }
-    for (const auto& [key, value] : pairs) {
-        m_output.out(key + QLatin1Char('=') + value.plain());
-    }
+    return values;
+}
+
+core::StatusValue::Value CliSession::value(const char* key) const {
+    return core::statusValue(values(), key);
 }
 
 CliSession::Pairs CliSession::panelPairs() const {
@@ -525,313 +436,10 @@ CliSession::Pairs CliSession::panelPairs() const {
     return pairs;
 }
 
-void CliSession::printPanel() {
-    printPairs(panelPairs());
-}
+// --- the data of send and linktest ---
 
-// --- status and search ---
-
-int CliSession::status() {
-    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
-        return *failed;
-    }
-    printPanel();
-    return exit_code::kPassed;
-}
-
-int CliSession::search() {
-    if (const auto failed = startConsole()) {
-        return *failed;
-    }
-    m_toolkit.click(kSetupWindow, "Command3");
-    if (!m_console->link().isOpen()) {
-        return *openFailure();
-    }
-    m_pump.runUntil([this] { return moduleWorking() || setupShown() || portLost(); },
-                    kSearchLength);
-    if (!moduleWorking()) {
-        fail(portLost() ? t::kPortLost.arg(device()) : t::kNotFound.arg(device()));
-        return exit_code::kNoModule;
-    }
-    // What answered, under the names and in the words of the status fields, read from the
-    // port as status reads them (a line lost in the status pass below would leave nothing to
-    // read); the settings string beside them is what kcon-sim's --only-at takes.
-    const core::StatusValue::Value parity = value("parity");
-    const bool nineBit = parity == core::StatusValue::Value(QStringLiteral("mark"));
-    const Pairs found = {
-        {QStringLiteral("speed"), CliValue::from(value("speed"))},
-        {QStringLiteral("parity"), CliValue::from(parity)},
-        {QStringLiteral("data_bits"), CliValue::number(qint64(nineBit ? 9 : 8))},
-        {QStringLiteral("settings"), CliValue::text(m_console->link().settings())}};
-    // The presence reply has started the status pass, as in the window; it ends with DTR
-    // released.
-    const auto failed = awaitStatusPass(QString());
-    printPairs(found);
-    return failed.value_or(exit_code::kPassed);
-}
-
-// --- set ---
-
-int CliSession::set() {
-    const SetOptions& set = m_request.set;
-    if (set.channel) {
-        QFile file(set.freqFile);
-        if (const auto problem = unreadableFile(set.freqFile)) {
-            fail(t::kFreqFileFailed.arg(set.freqFile, *problem));
-            return exit_code::kUsage;
-        }
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(t::kFreqFileFailed.arg(set.freqFile, file.errorString()));
-            return exit_code::kUsage;
-        }
-        switch (config::checkChannelRecord(file.read(core::kMaxFileBytes), *set.channel)) {
-            case config::RecordCheck::Ok:
-                break;
-            case config::RecordCheck::Short:
-                fail(t::kFreqFileShort.arg(set.freqFile).arg(*set.channel));
-                return exit_code::kUsage;
-            case config::RecordCheck::NotDecimal:
-                fail(t::kFreqFileNotDecimal.arg(set.freqFile).arg(*set.channel));
-                return exit_code::kUsage;
-        }
-    }
-    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
-        return *failed;
-    }
-    if (const auto refused = unverifiable(set, values())) {
-        fail(*refused);
-        return exit_code::kUsage;
-    }
-    std::vector<Check> checks;
-    QStringList done;
-    QStringList sent;
-    if (const auto failed = applySets(set, checks, done, sent)) {
-        const QString separator = t::kListSeparator;
-        if (!done.isEmpty()) {
-            fail(t::kDoneSoFar.arg(done.join(separator)));
-        }
-        if (!sent.isEmpty()) {
-            fail(t::kSentNotReadBack.arg(sent.join(separator)));
-        }
-        if (done.isEmpty() && sent.isEmpty()) {
-            fail(t::kNothingDone);
-        }
-        return *failed;
-    }
-    return reportChecks(checks);
-}
-
-std::optional<int> CliSession::applySets(const SetOptions& set, std::vector<Check>& checks,
-                                         QStringList& done, QStringList& sent) {
-    core::ModuleCommands& commands = m_console->commands();
-    // Each set as its dialog's OK or its menu item sends it, then the re-read that follows it
-    // in the window.
-    const auto reread = [&](const QString& what) -> std::optional<int> {
-        if (auto failed = awaitStatusPass(what)) {
-            return failed;
-        }
-        done << what;
-        return std::nullopt;
-    };
-    if (set.transmit || set.receive || set.channel) {
-        if (auto failed = setFrequencies(set, checks)) {
-            return failed;
-        }
-        if (auto failed = reread(t::kFrequencySet)) {
-            return failed;
-        }
-    }
-    if (set.mode) {
-        const bool passive = *set.mode == core::ModuleMode::Passive;
-        commands.sendModeSet(*set.mode);
-        checks.push_back(
-            {QStringLiteral("mode"), QString::fromLatin1(passive ? "passive" : "active"), {}});
-        if (auto failed = reread(t::kModeSet)) {
-            return failed;
-        }
-    }
-    if (set.address) {
-        // The menu item is there only while the module reports passive mode.
-        const core::StatusValue::Value mode = value("mode");
-        if (mode != core::StatusValue::Value(QStringLiteral("passive"))) {
-            fail(t::kAddressNeedsPassive.arg(describe(mode)));
-            return exit_code::kCheckFailed;
-        }
-        const core::AddressCharacters address = core::addressCharacters(*set.address);
-        commands.sendAddressSet(address);
-        m_console->mainWindow().Timer25->start();
-        checks.push_back({QStringLiteral("address"), qint64(*set.address), {}});
-        if (auto failed = reread(t::kAddressSet)) {
-            return failed;
-        }
-    }
-    if (set.workForm) {
-        const bool saving = *set.workForm == core::WorkForm::PowerSaving;
-        commands.sendWorkFormSet(*set.workForm);
-        checks.push_back({QStringLiteral("work_form"),
-                          QString::fromLatin1(saving ? "power-saving" : "normal"),
-                          {}});
-        if (auto failed = reread(t::kWorkFormSet)) {
-            return failed;
-        }
-    }
-    if (set.station) {
-        const bool slave = *set.station == core::Station::Slave;
-        commands.sendStationSet(*set.station);
-        checks.push_back(
-            {QStringLiteral("station"), QString::fromLatin1(slave ? "slave" : "master"), {}});
-        if (auto failed = reread(t::kStationSet)) {
-            return failed;
-        }
-    }
-    if (set.moduleSpeed) {
-        if (auto failed = setModuleSpeed(*set.moduleSpeed, checks)) {
-            return failed;
-        }
-        done << t::kSpeedSet.toString();
-    }
-    // After every set, the panel is read once more and every value checked against it.
-    m_console->statusQuery().startRequery();
-    if (auto failed = awaitStatusPass(t::kAllSets)) {
-        return failed;
-    }
-    const std::vector<core::StatusValue> reported = values();
-    for (Check& check : checks) {
-        if (!check.reported) {
-            check.reported = core::statusValue(reported, check.key.toLatin1().constData());
-        }
-    }
-    if (set.dataBits) {
-        if (auto failed = setDataBits(*set.dataBits, checks, sent)) {
-            return failed;
-        }
-        done << sent;
-        sent.clear();
-    }
-    return std::nullopt;
-}
-
-std::optional<int> CliSession::setFrequencies(const SetOptions& set, std::vector<Check>& checks) {
-    core::ModuleCommands& commands = m_console->commands();
-    QString transmit;
-    QString receive;
-    if (set.channel) {
-        QFile file(set.freqFile);
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(t::kFreqFileFailed.arg(set.freqFile, file.errorString()));
-            return exit_code::kUsage;
-        }
-        const QByteArray bytes = file.read(core::kMaxFileBytes);
-        const auto fields = config::channelFields(bytes, *set.channel);
-        const auto digits = config::channelDigits(config::freqText(bytes), *set.channel);
-        if (!fields || !digits) {
-            fail(t::kFreqFileShort.arg(set.freqFile).arg(*set.channel));
-            return exit_code::kUsage;
-        }
-        commands.sendFrequencySet(fields->first, fields->second);
-        transmit = digits->transmit;
-        receive = digits->receive;
-    } else {
-        // As `Form2`: what is not given stays as the panel shows it.
-        transmit = set.transmit.value_or(frequencyDigits(panelValue("tx_frequency")));
-        receive = set.receive.value_or(frequencyDigits(panelValue("rx_frequency")));
-        commands.sendFrequencySet(core::frequencyField(transmit), core::frequencyField(receive));
-    }
-    checks.push_back({QStringLiteral("tx_frequency"), kilohertz(transmit), {}});
-    checks.push_back({QStringLiteral("rx_frequency"), kilohertz(receive), {}});
-    return std::nullopt;
-}
-
-std::optional<int> CliSession::setModuleSpeed(int speed, std::vector<Check>& checks) {
-    const core::SharedState& state = m_console->state();
-    const QString before = m_console->link().settings();
-    const std::uint8_t code = *core::baudCodeForSpeed(speed);
-    m_console->commands().sendBaudSet(code);
-    // The module answers at its old speed; the reply parser shows the new one, clears the flag
-    // and moves the port to it.
-    m_pump.runUntil([&] { return !state.reply_flag || portLost(); }, m_request.connect.timeout);
-    if (state.reply_flag || portLost()) {
-        fail(t::kNoSpeedReply.arg(hexFrame(core::baudSet(code)))
-                 .arg(m_request.connect.timeout.count())
-                 .arg(before));
-        return exit_code::kNoModule;
-    }
-    checks.push_back({QStringLiteral("speed"), qint64(speed), value("speed")});
-    return std::nullopt;
-}
-
-std::optional<int> CliSession::setDataBits(core::DataBits bits, std::vector<Check>& checks,
-                                           QStringList& sent) {
-    const bool nineBit = bits == core::DataBits::Nine;
-    const int speed = m_console->link().settings().section(QLatin1Char(','), 0, 0).toInt();
-    m_console->commands().sendDataBitsSet(bits);
-    sent << t::kDataBitsSet.arg(hexFrame(core::dataBitsSet(bits)));
-    // Here the window says "您已经改变的串口的通信格式，请重新启动本软件" and ends once the
-    // operator has read it: the frame leaves in the old format meanwhile. Closing at once would
-    // put the port's own settings back while the frame is still on its way.
-    m_pump.runUntil([this] { return portLost(); }, kFrameFormatChange);
-    if (portLost()) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
-    }
-    // The console starts afresh and connects in the new format.
-    m_console->link().close();
-    dropConsole();
-    if (auto failed = connect(speed, nineBit)) {
-        return failed;
-    }
-    checks.push_back({QStringLiteral("data_bits"), qint64(nineBit ? 9 : 8), value("data_bits")});
-    return std::nullopt;
-}
-
-int CliSession::reportChecks(const std::vector<Check>& checks) {
-    bool passed = true;
-    for (const Check& check : checks) {
-        if (!check.passed()) {
-            passed = false;
-            QString message =
-                t::kVerifyFailed.arg(check.key, describe(check.expected),
-                                     describe(check.reported.value_or(core::StatusValue::Value())));
-            if (check.key == QStringLiteral("station") &&
-                value("work_form") != core::StatusValue::Value(QStringLiteral("power-saving"))) {
-                message += QLatin1Char(' ') + t::kStationOnlyPowerSaving;
-            }
-            fail(message);
-        }
-    }
-    if (m_request.connect.json) {
-        QStringList members;
-        for (const auto& [key, value] : panelPairs()) {
-            members << jsonString(key) + QStringLiteral(": ") + value.json();
-        }
-        QStringList verified;
-        for (const Check& check : checks) {
-            verified << jsonString(check.key) +
-                            QStringLiteral(": {\"expected\": %1, \"reported\": %2, \"ok\": %3}")
-                                .arg(CliValue::from(check.expected).json(),
-                                     CliValue::from(
-                                         check.reported.value_or(core::StatusValue::Value()))
-                                         .json(),
-                                     check.passed() ? QStringLiteral("true")
-                                                    : QStringLiteral("false"));
-        }
-        members << QStringLiteral("\"verified\": {") + verified.join(QStringLiteral(", ")) +
-                       QLatin1Char('}');
-        m_output.out(QLatin1Char('{') + members.join(QStringLiteral(", ")) + QLatin1Char('}'));
-    } else {
-        printPanel();
-        for (const Check& check : checks) {
-            m_output.out(QStringLiteral("verified.%1=%2")
-                             .arg(check.key, check.passed() ? QStringLiteral("ok")
-                                                            : QStringLiteral("failed")));
-        }
-    }
-    return passed ? exit_code::kPassed : exit_code::kCheckFailed;
-}
-
-// --- send and linktest ---
-
-std::optional<int> CliSession::checkUserFile(const DataOptions& data) {
+std::optional<int> CliSession::checkUserFile() {
+    const DataOptions& data = m_request.data;
     if (!data.userData) {
         return std::nullopt;
     }
@@ -842,7 +450,8 @@ std::optional<int> CliSession::checkUserFile(const DataOptions& data) {
     return std::nullopt;
 }
 
-std::optional<int> CliSession::useUserData(const DataOptions& data) {
+std::optional<int> CliSession::useUserData() {
+    const DataOptions& data = m_request.data;
     if (!data.userData) {
         // The continuous-send window creates the default user data, with a message, when there
         // is none; with standard data that message would only puzzle a script's reader.
@@ -862,6 +471,10 @@ std::optional<int> CliSession::useUserData(const DataOptions& data) {
     return std::nullopt;
 }
 
+void CliSession::pickLength() {
+    m_toolkit.trigger(kLengthItems[static_cast<std::size_t>(m_request.data.standlen)]);
+}
+
 std::optional<int> CliSession::refusal(std::size_t messagesBefore) {
     const auto& messages = m_toolkit.messages();
     if (messages.size() <= messagesBefore) {
@@ -871,304 +484,38 @@ std::optional<int> CliSession::refusal(std::size_t messagesBefore) {
     return exit_code::kCheckFailed;
 }
 
-int CliSession::send() {
-    const DataOptions& data = m_request.data;
-    if (const auto bad = checkUserFile(data)) {
-        return *bad;
-    }
-    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
-        return *failed;
-    }
-    if (const auto failed = useUserData(data)) {
-        return *failed;
-    }
-    m_toolkit.trigger(kLengthItems[static_cast<std::size_t>(data.standlen)]);
-    core::MainWindow& main = m_console->mainWindow();
-    ui::Timer& sendTimer = data.userData ? *main.Timer11 : *main.Timer10;
-    ui::Timer& displayTimer = data.userData ? *main.Timer5 : *main.Timer4;
-    const std::size_t before = m_toolkit.messages().size();
-    m_toolkit.click(kMainWindow, data.userData ? "Command15" : "Command14");
-    m_pump.runUntil(
-        [&] { return (!sendTimer.isActive() && !displayTimer.isActive()) || portLost(); },
-        kSendLength);
-    if (portLost()) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
-    }
-    if (const auto refused = refusal(before)) {
-        return *refused;
-    }
-    printPairs({{QStringLiteral("mode"), CliValue::from(value("mode"))},
-                {QStringLiteral("sent"), CliValue::text(main.Text4->text())}});
-    return exit_code::kPassed;
-}
+// --- output ---
 
-int CliSession::linkTest() {
-    const DataOptions& data = m_request.data;
-    const LinkTestOptions& test = m_request.linkTest;
-    if (const auto bad = checkUserFile(data)) {
-        return *bad;
-    }
-    if (!test.blocksFile.isEmpty()) {
-        if (const auto problem = unwritableLog(test.blocksFile)) {
-            fail(t::kBlocksFailed.arg(test.blocksFile, *problem));
-            return exit_code::kUsage;
+void CliSession::printPairs(const Pairs& pairs) {
+    if (m_request.connect.json) {
+        QStringList members;
+        for (const auto& [key, value] : pairs) {
+            members << jsonString(key) + QStringLiteral(": ") + value.json();
         }
+        print(QStringLiteral("{") + members.join(QStringLiteral(", ")) + QStringLiteral("}"));
+        return;
     }
-    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
-        return *failed;
+    for (const auto& [key, value] : pairs) {
+        print(key + QLatin1Char('=') + value.plain());
     }
-    if (const auto failed = useUserData(data)) {
-        return *failed;
-    }
-    if (const auto refused = startSending()) {
-        return *refused;
-    }
-    LinkProgress progress(m_toolkit, test, m_output.errIsTerminal, m_output.err);
-    progress.start([this]() -> const datatests::LinkStatistics* {
-        if (datatests::ContinuousSend* window = m_console->continuousSend()) {
-            return window->statistics();
-        }
-        if (datatests::LinkReport* report = m_console->linkReport()) {
-            return &report->statistics();
-        }
-        return nullptr;
-    });
-    const auto sentSoFar = [this] {
-        datatests::ContinuousSend* window = m_console->continuousSend();
-        return window != nullptr ? window->Label9->text().toLongLong() : 0;
-    };
-
-    qint64 sent = 0;
-    const auto open = [&] {
-        if (m_console->continuousSend() != nullptr) {
-            sent = sentSoFar();
-            return true;
-        }
-        return false;
-    };
-    // Without a count the run ends at Ctrl+C (or SIGTERM, SIGHUP), as 停止 ends it in the
-    // window: the blocks on their way are still waited for. A counted run stopped by a signal
-    // is cut short, and says so.
-    const Millis schedule =
-        test.count ? Millis(*test.count) * test.intervalMs + kContinuousEndRoom : kForever;
-    m_pump.runUntil([&] { return !open() || m_pump.interrupted() || portLost(); }, schedule);
-    if (open() && !portLost()) {
-        // 停止: no further block, DTR asserted as the window closes.
-        m_toolkit.click(kContinuousWindow, "Command3");
-    }
-    // A lost line stops the window as 停止 does; either way it closes a moment later and
-    // leaves its figures in the report.
-    m_pump.runUntil([&] { return !open(); }, kContinuousEndRoom);
-    const auto cutShort = [&] { return test.count && m_pump.interrupted(); };
-    datatests::LinkReport* report = m_console->linkReport();
-    if (report != nullptr && !cutShort() && !portLost()) {
-        // The last blocks come back, or time out, before the figures are final.
-        m_pump.runUntil(
-            [&] { return !report->statistics().awaitingReturns() || cutShort() || portLost(); },
-            report->statistics().timeout() + kContinuousEndRoom);
-    }
-    progress.stop();
-
-    datatests::LinkFigures figures;
-    if (report != nullptr) {
-        figures = report->statistics().figures();
-    } else {
-        figures.sent = sent;
-    }
-    const LinkVerdict verdict = judge(figures, cutShort());
-    printLinkFigures(figures, verdict.result);
-    if (report != nullptr && !test.blocksFile.isEmpty()) {
-        if (const auto failed = writeBlocks(report->statistics())) {
-            return *failed;
-        }
-    }
-    if (portLost()) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
-    }
-    if (cutShort()) {
-        fail(t::kRunInterrupted.arg(figures.sent).arg(*test.count));
-        return exit_code::kInterrupted;
-    }
-    for (const QString& reason : verdict.reasons) {
-        fail(reason);
-    }
-    return verdict.reasons.isEmpty() ? exit_code::kPassed : exit_code::kCheckFailed;
 }
 
-std::optional<int> CliSession::startSending() {
-    const DataOptions& data = m_request.data;
-    const LinkTestOptions& test = m_request.linkTest;
-    m_toolkit.trigger(kLengthItems[static_cast<std::size_t>(data.standlen)]);
-    const std::size_t before = m_toolkit.messages().size();
-    m_toolkit.click(kMainWindow, "Command13");
-    datatests::ContinuousSend* window = m_console->continuousSend();
-    if (window == nullptr) {
-        return refusal(before).value_or(exit_code::kCheckFailed);
-    }
-    // The settings view, as the operator fills it in.
-    if (data.userData) {
-        m_toolkit.click(kContinuousWindow, "Option2");
-    }
-    if (!test.blocksFile.isEmpty()) {
-        window->keepBlocks();
-    }
-    if (test.count) {
-        m_toolkit.click(kContinuousWindow, "Option5");
-        window->Text3->setText(QString::number(*test.count));
-    }
-    window->Combo1->setText(QString::number(test.intervalMs));
-    m_toolkit.click(kContinuousWindow, "Command1");
-    if (!window->progressPanel->isVisible()) {
-        const int refused = refusal(before).value_or(exit_code::kCheckFailed);
-        m_toolkit.click(kContinuousWindow, "Command2");
-        return refused;
-    }
-    return std::nullopt;
+void CliSession::printPanel() {
+    printPairs(panelPairs());
 }
 
-CliSession::LinkVerdict CliSession::judge(const datatests::LinkFigures& figures,
-                                          bool interrupted) const {
-    const LinkTestOptions& test = m_request.linkTest;
-    if (portLost()) {
-        return {QStringLiteral("failed"), {}};
-    }
-    if (interrupted) {
-        return {QStringLiteral("interrupted"), {}};
-    }
-    LinkVerdict verdict;
-    if (figures.bytesBack == 0) {
-        verdict.reasons << t::kNothingBack;
-    }
-    const auto above = [&](std::optional<double> share, std::optional<double> limitPercent,
-                           const core::Text& reason) {
-        if (share && limitPercent && *share * 100 > *limitPercent) {
-            verdict.reasons << reason.arg(number(*share * 100, 2), number(*limitPercent, 2));
-        }
-    };
-    above(figures.lossRate(), test.maxLossPercent, t::kLossAbove);
-    above(figures.packetErrorRate(), test.maxPacketErrorPercent, t::kPerAbove);
-    const auto ber = figures.bitErrorRate();
-    if (ber && test.maxBitErrorRate && *ber > *test.maxBitErrorRate) {
-        verdict.reasons << t::kBerAbove.arg(QString::number(*ber, 'g', 3),
-                                            QString::number(*test.maxBitErrorRate, 'g', 3));
-    }
-    // Passed and failed judge the thresholds given; without any the figures are only measured.
-    verdict.result = !verdict.reasons.isEmpty() ? QStringLiteral("failed")
-                     : test.hasThresholds()     ? QStringLiteral("passed")
-                                                : QStringLiteral("measured");
-    return verdict;
+void CliSession::print(const QString& line) {
+    m_output.out(line);
 }
 
-std::optional<int> CliSession::writeBlocks(const datatests::LinkStatistics& statistics) {
-    const QString& path = m_request.linkTest.blocksFile;
-    const std::vector<datatests::BlockOutcome>& blocks = statistics.blocks();
-    const Millis sinceFirst =
-        blocks.empty() ? Millis{0} : m_toolkit.monotonicTime() - blocks.front().sentAt;
-    const QDateTime firstSentAt = m_toolkit.currentDateTime().addMSecs(-sinceFirst.count());
-    const QString failed =
-        core::saveFileContents(path, datatests::blockSeriesCsv(blocks, firstSentAt));
-    if (!failed.isEmpty()) {
-        fail(t::kBlocksFailed.arg(path, failed));
-        return exit_code::kOutputFailed;
-    }
-    return std::nullopt;
+void CliSession::say(const QString& message) {
+    m_output.err(QStringLiteral("kcon-cli: ") + message);
 }
 
-void CliSession::printLinkFigures(const datatests::LinkFigures& figures, const QString& result) {
-    const auto percent = [](std::optional<double> share) {
-        return share ? CliValue::number(number(*share * 100, 2)) : CliValue();
-    };
-    const auto millis = [](const std::optional<Millis>& value) {
-        return value ? CliValue::number(qint64(value->count())) : CliValue();
-    };
-    const auto ber = figures.bitErrorRate();
-    Pairs pairs{
-        {QStringLiteral("sent"), CliValue::number(figures.sent)},
-        {QStringLiteral("intact"), CliValue::number(figures.intact)},
-        {QStringLiteral("damaged"), CliValue::number(figures.damaged)},
-        {QStringLiteral("lost"), CliValue::number(figures.lost)},
-        {QStringLiteral("outstanding"), CliValue::number(figures.outstanding)},
-        {QStringLiteral("unmatched"), CliValue::number(figures.unmatched)},
-        {QStringLiteral("bit_errors"), CliValue::number(figures.bitErrors)},
-        {QStringLiteral("bits_compared"), CliValue::number(figures.bitsCompared)},
-        {QStringLiteral("loss_percent"), percent(figures.lossRate())},
-        {QStringLiteral("per_percent"), percent(figures.packetErrorRate())},
-        {QStringLiteral("ber"), ber ? CliValue::number(QString::number(*ber, 'g', 3)) : CliValue()},
-        {QStringLiteral("rtt_last_ms"), millis(figures.rttLast)},
-        {QStringLiteral("rtt_median_ms"), millis(figures.rttMedian)},
-        {QStringLiteral("rtt_p99_ms"), millis(figures.rttP99)},
-        {QStringLiteral("blocks_in_flight"),
-         figures.rttUnknown() ? CliValue::number(figures.inFlight) : CliValue()},
-    };
-    if (!m_request.linkTest.blocksFile.isEmpty()) {
-        pairs.emplace_back(
-            QStringLiteral("blocks_file"),
-            CliValue::text(QFileInfo(m_request.linkTest.blocksFile).absoluteFilePath()));
-    }
-    pairs.emplace_back(QStringLiteral("result"), CliValue::text(result));
-    printPairs(pairs);
-}
-
-int CliSession::logFailure(const QString& path) {
-    fail(t::kLogFailed.arg(path, m_console->receiveLog().lastError()));
-    return exit_code::kOutputFailed;
-}
-
-int CliSession::log() {
-    const LogOptions& options = m_request.log;
-    const QString path = options.output.isEmpty() ? QStringLiteral("/dev/stdout")
-                                                  : QFileInfo(options.output).absoluteFilePath();
-    if (const auto problem = unwritableLog(path)) {
-        fail(t::kLogOutputFailed.arg(options.output, *problem));
-        return exit_code::kUsage;
-    }
-    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
-        return *failed;
-    }
-    datatests::ReceiveLog& receiveLog = m_console->receiveLog();
-    receiveLog.setJsonLines(m_request.connect.json);
-    const std::size_t before = m_toolkit.messages().size();
-    m_toolkit.answerNextFilePick(path);
-    m_toolkit.trigger(kReceiveLogItem);
-    if (!receiveLog.isLogging()) {
-        return logFailure(path);
-    }
-    m_pump.runUntil([&] { return m_pump.interrupted() || portLost() || !receiveLog.isLogging(); },
-                    options.duration.value_or(kForever));
-    const bool stoppedByItself = !receiveLog.isLogging();
-    if (receiveLog.isLogging()) {
-        // Writes what has come in and closes the file.
-        m_toolkit.trigger(kReceiveLogItem);
-    }
-    if (portLost()) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
-    }
-    if (stoppedByItself) {
-        // A failed write is reported by the log a moment later.
-        m_pump.runUntil([&] { return m_toolkit.messages().size() > before; },
-                        m_request.connect.timeout);
-    }
-    if (m_toolkit.messages().size() > before) {
-        return logFailure(path);
-    }
-    return exit_code::kPassed;
-}
-
-// Connected as for a status, it listens: the rows come out as they are made (printRow).
-int CliSession::monitor() {
-    if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
-        return *failed;
-    }
-    m_pump.runUntil([&] { return m_pump.interrupted() || portLost(); },
-                    m_request.log.duration.value_or(kForever));
-    if (portLost()) {
-        fail(t::kPortLost.arg(device()));
-        return exit_code::kNoModule;
-    }
-    return exit_code::kPassed;
+void CliSession::fail(const QString& message) {
+    // The console's boxes up to here are what this message tells.
+    m_heldWarnings.clear();
+    say(message);
 }
 
 }  // namespace kcon::app

@@ -10,6 +10,7 @@
 #include "simulation/link_impairment.h"
 #include "simulation/module_model.h"
 #include "simulation/sim_options.h"
+#include "tools/sim/capture_log.h"
 #include "tools/sim/line_format.h"
 
 #include <QDateTime>
@@ -59,53 +60,6 @@ void logLine(const QString& text) {
 QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
-
-// What the simulator received and sent, as rows of the console's link monitor for a pcapng
-// capture: received bytes go "PC→模块" as on the console's side, so the two captures compare.
-class CaptureLog {
-public:
-    CaptureLog(const QString& path, const QString& device)
-        : m_recorder(path, QStringLiteral("kcon-sim"), device),
-          m_startEpoch(QDateTime::currentMSecsSinceEpoch()) {
-        m_clock.start();
-    }
-    bool ok() const { return m_recorder.ok(); }
-    const QString& error() const { return m_recorder.error(); }
-    bool finish() { return m_recorder.finish(); }
-
-    void received(const QByteArray& bytes) {
-        const std::optional<QString> frame = core::describeFrame(bytes);
-        add(core::RowDirection::ToModule, frame ? core::RowKind::Command : core::RowKind::Data,
-            bytes, frame.value_or(core::monitor_texts::kReceivedData));
-    }
-    void sent(const QByteArray& bytes, bool reply) {
-        add(core::RowDirection::FromModule, reply ? core::RowKind::Reply : core::RowKind::Data,
-            bytes, reply ? kReply : core::monitor_texts::kReceivedData);
-    }
-
-private:
-    void add(core::RowDirection direction, core::RowKind kind, const QByteArray& bytes,
-             const QString& meaning) {
-        core::MonitorRow row;
-        row.number = ++m_rows;
-        row.millis = m_clock.elapsed();
-        row.gapMillis = m_rows == 1 ? 0 : row.millis - m_lastMillis;
-        m_lastMillis = row.millis;
-        row.epochMillis = m_startEpoch + row.millis;
-        row.direction = direction;
-        row.kind = kind;
-        row.bytes = bytes;
-        row.meaning = meaning;
-        m_recorder.add(row);
-    }
-
-    const QString kReply = QStringLiteral("模块应答");
-    core::PcapngRecorder m_recorder;
-    QElapsedTimer m_clock;
-    qint64 m_startEpoch;
-    std::uint64_t m_rows = 0;
-    qint64 m_lastMillis = 0;
-};
 
 bool setNonBlocking(int fd) {
     const int flags = fcntl(fd, F_GETFL);

@@ -1,0 +1,111 @@
+// The link statistics' bookkeeping of each reading: the blocks it resolves, its chart by
+// interval, its round trips and which reading is shown (datatests/link_statistics.cpp pairs the
+// returns with the blocks).
+
+#include "datatests/link_statistics.h"
+
+namespace kcon::datatests {
+
+std::optional<Millis> LinkStatistics::sendSpacing() const {
+    const std::int64_t sent = m_readings.front().figures.sent;
+    if (sent < 2) {
+        return std::nullopt;
+    }
+    return (m_lastSent - *m_firstSent) / (sent - 1);
+}
+
+// The reading that has given up the fewest blocks, left the fewest returns unpaired and paired
+// the fewest far from its usual round trip (while timing can tell); of readings that tie, the
+// shortest round trip.
+void LinkStatistics::chooseShown() {
+    const auto misses = [this](const Reading& r) {
+        return r.figures.lost + r.figures.unmatched + (m_timingBlurred ? 0 : r.misfits);
+    };
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < m_readings.size(); ++i) {
+        const Reading& candidate = m_readings[i];
+        const Reading& sofar = m_readings[best];
+        if (misses(candidate) < misses(sofar) ||
+            (misses(candidate) == misses(sofar) && candidate.timedMedian && sofar.timedMedian &&
+             *candidate.timedMedian < *sofar.timedMedian)) {
+            best = i;
+        }
+    }
+    m_shown = best;
+}
+
+void LinkStatistics::resolve(Reading& reading, const Outstanding& block, BlockOutcome::Fate fate,
+                             std::int64_t bitErrors, std::int64_t bits) {
+    const Millis sentAt = block.sentAt;
+    const bool lost = fate == BlockOutcome::Fate::Lost;
+    if (m_keepBlocks) {
+        BlockOutcome& outcome = reading.blocks[std::size_t(block.sequence)];
+        outcome.fate = fate;
+        outcome.bitErrors = bitErrors;
+    }
+    LinkFigures& f = reading.figures;
+    --f.outstanding;
+    f.lost += lost ? 1 : 0;
+    f.bitErrors += bitErrors;
+    f.bitsCompared += bits;
+    // Charted by when the block went out, so that a dropout shows where it began.
+    const Millis start = sentAt - sentAt % m_interval;
+    for (LinkInterval& interval : reading.history) {
+        if (interval.start == start) {
+            ++interval.resolved;
+            interval.lost += lost ? 1 : 0;
+            interval.bitErrors += bitErrors;
+            interval.bitsCompared += bits;
+        }
+    }
+}
+
+LinkInterval& LinkStatistics::intervalAt(Reading& reading, Millis at) {
+    std::deque<LinkInterval>& history = reading.history;
+    const Millis start = at - at % m_interval;
+    if (history.empty()) {
+        history.push_back({start});
+    }
+    while (history.back().start < start) {
+        history.push_back({history.back().start + m_interval});
+        if (history.size() > m_intervals) {
+            history.pop_front();
+        }
+    }
+    return history.back();
+}
+
+void LinkStatistics::recordTimedRtt(Reading& reading, Millis rtt) {
+    reading.timed.add(rtt);
+    reading.timedLast = rtt;
+    reading.timedMedian = reading.timed.quantile(0.5);
+    if (!m_timingBlurred) {
+        showRtt(reading);
+    }
+}
+
+void LinkStatistics::recordCertainRtt(Reading& reading, Millis rtt) {
+    reading.alone.add(rtt);
+    reading.aloneLast = rtt;
+    if (m_timingBlurred) {
+        showRtt(reading);
+    }
+}
+
+// While timing tells the blocks apart every pairing's round trip is known; once it cannot,
+// only those of returns that could be one block alone, whichever way the returns before them
+// were paired.
+void LinkStatistics::showRtt(Reading& reading) const {
+    LinkFigures& f = reading.figures;
+    if (m_timingBlurred) {
+        f.rttLast = reading.aloneLast;
+        f.rttMedian = reading.alone.quantile(0.5);
+        f.rttP99 = reading.alone.quantile(0.99);
+    } else {
+        f.rttLast = reading.timedLast;
+        f.rttMedian = reading.timedMedian;
+        f.rttP99 = reading.timed.quantile(0.99);
+    }
+}
+
+}  // namespace kcon::datatests
