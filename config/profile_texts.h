@@ -16,8 +16,6 @@ inline constexpr Text kFileRefused{"ModuleProfile",
 // A refusal of one field. %1: the file; %2: the field ("settings.address"); %3: the reason.
 inline constexpr Text kFieldRefused{"ModuleProfile",
                                     QT_TRANSLATE_NOOP("ModuleProfile", "配置文件 %1，字段 %2：%3")};
-inline constexpr Text kNotRegularFile{"ModuleProfile",
-                                      QT_TRANSLATE_NOOP("ModuleProfile", "不是普通文件")};
 // %1: what the JSON reader said; %2, %3: line and column.
 inline constexpr Text kNotJson{
     "ModuleProfile", QT_TRANSLATE_NOOP("ModuleProfile", "不是 JSON：%1（第 %2 行第 %3 列）")};
