@@ -54,7 +54,7 @@ const char* const kExample = R"({
     "format_version": 1,
     "version": "K47-V2.10-A",
     "saved_at": "2026-03-14T09:26:53.589+01:00",
-    "device": "/dev/ttyS0",
+    "device": "/dev/ttyUSB0",
     "settings": {
         "mode": "passive",
         "address": 18,
@@ -84,9 +84,28 @@ TEST(ModuleProfileFile, SavesWhatStatusPrintsAndReadsItBack) {
     const ModuleProfile& profile = std::get<ModuleProfile>(read);
     ASSERT_TRUE(profile.savedAt && profile.device);
     saved.replace(profile.savedAt->toUtf8(), "2026-03-14T09:26:53.589+01:00");
-    saved.replace(profile.device->toUtf8(), "/dev/ttyS0");
+    saved.replace(profile.device->toUtf8(), "/dev/ttyUSB0");
     EXPECT_EQ(QString::fromUtf8(saved), QString::fromUtf8(kExample));
     EXPECT_EQ(config::profileJson(profile), readAll(c.path("golden.json")));
+}
+
+// The README shows the example as the window saves it, and so does the manual page.
+TEST(ModuleProfileFile, TheDocumentedExampleIsWhatTheWindowSaves) {
+    QFile readme(QStringLiteral(KCON_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QString block =
+        text.section(QStringLiteral("```json\n"), 1).section(QStringLiteral("```"), 0, 0);
+    EXPECT_EQ(block, QString::fromUtf8(kExample));
+
+    QFile page(QStringLiteral(KCON_SOURCE_DIR "/packaging/man/kcon-cli.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    QString example = QString::fromUtf8(page.readAll())
+                          .section(QStringLiteral(".SH PROFILE FILES"), 1)
+                          .section(QStringLiteral(".RS\n"), 1)
+                          .section(QStringLiteral(".RE\n"), 0, 0);
+    example.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    EXPECT_EQ(example, QString::fromUtf8(kExample));
 }
 
 TEST(ModuleProfileFile, AModuleInActiveModeAndTheNormalFormSavesNoAddressOrStation) {
