@@ -247,10 +247,10 @@ void ProfileApply::takeFrameFormat(core::DataBits bits) {
         QString portjiou;
     };
     const Format old{link.settings(), state.comset, state.portjiou};
-    const auto use = [&link, &state](const Format& format) {
-        link.setSettings(format.settings);
-        state.comset = format.comset;
-        state.portjiou = format.portjiou;
+    const auto use = [this](const Format& format) {
+        m_parts.link.setSettings(format.settings);
+        m_parts.state.comset = format.comset;
+        m_parts.state.portjiou = format.portjiou;
     };
     const bool nine = bits == core::DataBits::Nine;
     const QString settings = link.settings().section(QLatin1Char(','), 0, 0) +
@@ -269,17 +269,17 @@ void ProfileApply::takeFrameFormat(core::DataBits bits) {
 
 void ProfileApply::awaitPass(ProfileField after, bool cleared, std::function<void()> then,
                              std::function<void()> late) {
-    const core::StatusQuery& chain = m_parts.statusQuery;
-    auto started = std::make_shared<bool>(chain.query_step != 0);
+    auto started = std::make_shared<bool>(m_parts.statusQuery.query_step != 0);
     if (!late) {
         late = [this, after] {
             finish(ApplyResult::Outcome::NoAnswer, t::kNoAnswerAfter.arg(key(after)));
         };
     }
     wait(
-        [&chain, started] {
-            *started = *started || chain.query_step != 0;
-            return *started && chain.query_step == 0;
+        [this, started] {
+            const std::int16_t step = m_parts.statusQuery.query_step;
+            *started = *started || step != 0;
+            return *started && step == 0;
         },
         core::timings::kRequery + kStatusPassLength + m_options.answerWait,
         [this, cleared, then = std::move(then)] {
