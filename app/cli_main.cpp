@@ -69,12 +69,8 @@ private:
     int m_error = 0;
 };
 
-// Qt's own warnings go to standard error like the program's messages, but one is noise here: a
-// log written to standard output opens a pipe for appending, which cannot seek to its end.
-void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QStringLiteral("QFile::at:"))) {
-        return;
-    }
+// Qt's own warnings go to standard error like the program's messages.
+void qtMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
     printTo(stderr, QStringLiteral("kcon-cli: ") + message + QLatin1Char('\n'));
 }
 

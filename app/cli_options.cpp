@@ -491,8 +491,12 @@ struct LinkTestParser {
                                                "(0 for none). Default: every 10 s when standard "
                                                "error is a terminal, else none."),
                                 QStringLiteral("SECONDS")};
+    QCommandLineOption blocks{QStringLiteral("blocks"),
+                              QStringLiteral("Write one CSV line per block to FILE (sequence, "
+                                             "send time, outcome, round trip, bit errors)."),
+                              QStringLiteral("FILE")};
     QList<QCommandLineOption> all() const {
-        return {count, interval, maxLoss, maxPer, maxBer, progress};
+        return {count, interval, maxLoss, maxPer, maxBer, progress, blocks};
     }
 };
 
@@ -539,6 +543,13 @@ std::optional<BadValue> readLinkTest(const QCommandLineParser& parser, const Lin
         if (!test.maxPacketErrorPercent) {
             return badValue(QStringLiteral("max-per"), parser.value(o.maxPer),
                             QStringLiteral("a packet error rate is 0 to 100 percent"));
+        }
+    }
+    if (parser.isSet(o.blocks)) {
+        test.blocksFile = parser.value(o.blocks);
+        if (test.blocksFile.isEmpty()) {
+            return badValue(QStringLiteral("blocks"), test.blocksFile,
+                            QStringLiteral("give a file name"));
         }
     }
     if (parser.isSet(o.progress)) {

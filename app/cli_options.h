@@ -81,6 +81,7 @@ struct LinkTestOptions {
     // A progress line on standard error this often; zero: none; nullopt: as standard error
     // is a terminal or not.
     std::optional<std::chrono::milliseconds> progressEvery;
+    QString blocksFile;  // the per-block series as CSV; empty: none
     bool hasThresholds() const {
         return maxLossPercent || maxPacketErrorPercent || maxBitErrorRate;
     }

@@ -22,6 +22,7 @@
 #include "core/timings.h"
 #include "core/value_text.h"
 #include "core/work_files.h"
+#include "datatests/block_series.h"
 #include "datatests/continuous_send.h"
 #include "datatests/data_files.h"
 #include "datatests/link_statistics.h"
@@ -208,8 +209,8 @@ int CliSession::run(const CliRequest& request) {
             m_heldWarnings << said;
         }
     });
-    if (!startMonitor()) {
-        return exit_code::kUsage;
+    if (const auto failed = startMonitor()) {
+        return *failed;
     }
     const int status = finishMonitor(runCommand());
     for (const QString& warning : std::exchange(m_heldWarnings, {})) {
@@ -218,10 +219,10 @@ int CliSession::run(const CliRequest& request) {
     return status;
 }
 
-bool CliSession::startMonitor() {
+std::optional<int> CliSession::startMonitor() {
     const ConnectOptions& options = m_request.connect;
     if (!options.trace && options.pcapng.isEmpty() && m_request.command != Command::Monitor) {
-        return true;
+        return std::nullopt;
     }
     if (!options.pcapng.isEmpty()) {
         m_capture = std::make_unique<core::PcapngRecorder>(
@@ -229,17 +230,22 @@ bool CliSession::startMonitor() {
             options.device.isEmpty() ? QString::number(options.portNumber) : options.device);
         if (!m_capture->ok()) {
             fail(t::kCaptureFailed.arg(options.pcapng, m_capture->error()));
-            return false;
+            // A name that cannot be opened is a bad value, as for --output; a file that opens
+            // and takes nothing (a full disk, /dev/full) is a capture that cannot be written.
+            return m_capture->opened() ? exit_code::kOutputFailed : exit_code::kUsage;
         }
     }
     m_monitor = std::make_unique<core::LinkMonitor>(m_toolkit);
     m_monitor->setRowHandler([this](const core::MonitorRow& row) { printRow(row); });
-    return true;
+    return std::nullopt;
 }
 
 void CliSession::printRow(const core::MonitorRow& row) {
-    if (m_capture) {
-        m_capture->add(row);
+    if (m_capture && !m_captureFailed && !m_capture->add(row)) {
+        // Said as it happens, once: the command goes on (a set is not left half done for its
+        // capture), and its exit status says at the end that the capture is incomplete.
+        m_captureFailed = true;
+        say(t::kCaptureStopped.arg(m_request.connect.pcapng, m_capture->error()));
     }
     if (m_request.command == Command::Monitor) {
         m_output.out(m_request.connect.json ? rowJson(row) : core::rowText(row));
@@ -252,9 +258,12 @@ int CliSession::finishMonitor(int exitCode) {
     if (m_monitor) {
         m_monitor->detach();
     }
-    if (m_capture && !m_capture->finish()) {
-        fail(t::kCaptureFailed.arg(m_request.connect.pcapng, m_capture->error()));
-        return exitCode == exit_code::kPassed ? exit_code::kCheckFailed : exitCode;
+    if (m_capture && !m_capture->finish() && !m_captureFailed) {
+        m_captureFailed = true;
+        say(t::kCaptureStopped.arg(m_request.connect.pcapng, m_capture->error()));
+    }
+    if (m_captureFailed && exitCode == exit_code::kPassed) {
+        return exit_code::kOutputFailed;
     }
     return exitCode;
 }
@@ -900,6 +909,12 @@ int CliSession::linkTest() {
     if (const auto bad = checkUserFile(data)) {
         return *bad;
     }
+    if (!test.blocksFile.isEmpty()) {
+        if (const auto problem = unwritableLog(test.blocksFile)) {
+            fail(t::kBlocksFailed.arg(test.blocksFile, *problem));
+            return exit_code::kUsage;
+        }
+    }
     if (const auto failed = connect(m_request.connect.speed, m_request.connect.nineBit)) {
         return *failed;
     }
@@ -963,6 +978,11 @@ int CliSession::linkTest() {
     }
     const LinkVerdict verdict = judge(figures, cutShort());
     printLinkFigures(figures, verdict.result);
+    if (report != nullptr && !test.blocksFile.isEmpty()) {
+        if (const auto failed = writeBlocks(report->statistics())) {
+            return *failed;
+        }
+    }
     if (portLost()) {
         fail(t::kPortLost.arg(device()));
         return exit_code::kNoModule;
@@ -990,6 +1010,9 @@ std::optional<int> CliSession::startSending() {
     // The settings view, as the operator fills it in.
     if (data.userData) {
         m_toolkit.click(kContinuousWindow, "Option2");
+    }
+    if (!test.blocksFile.isEmpty()) {
+        window->keepBlocks();
     }
     if (test.count) {
         m_toolkit.click(kContinuousWindow, "Option5");
@@ -1038,6 +1061,21 @@ CliSession::LinkVerdict CliSession::judge(const datatests::LinkFigures& figures,
     return verdict;
 }
 
+std::optional<int> CliSession::writeBlocks(const datatests::LinkStatistics& statistics) {
+    const QString& path = m_request.linkTest.blocksFile;
+    const std::vector<datatests::BlockOutcome>& blocks = statistics.blocks();
+    const Millis sinceFirst =
+        blocks.empty() ? Millis{0} : m_toolkit.monotonicTime() - blocks.front().sentAt;
+    const QDateTime firstSentAt = m_toolkit.currentDateTime().addMSecs(-sinceFirst.count());
+    const QString failed =
+        core::saveFileContents(path, datatests::blockSeriesCsv(blocks, firstSentAt));
+    if (!failed.isEmpty()) {
+        fail(t::kBlocksFailed.arg(path, failed));
+        return exit_code::kOutputFailed;
+    }
+    return std::nullopt;
+}
+
 void CliSession::printLinkFigures(const datatests::LinkFigures& figures, const QString& result) {
     const auto percent = [](std::optional<double> share) {
         return share ? CliValue::number(number(*share * 100, 2)) : CliValue();
@@ -1046,7 +1084,7 @@ void CliSession::printLinkFigures(const datatests::LinkFigures& figures, const Q
         return value ? CliValue::number(qint64(value->count())) : CliValue();
     };
     const auto ber = figures.bitErrorRate();
-    printPairs({
+    Pairs pairs{
         {QStringLiteral("sent"), CliValue::number(figures.sent)},
         {QStringLiteral("intact"), CliValue::number(figures.intact)},
         {QStringLiteral("damaged"), CliValue::number(figures.damaged)},
@@ -1061,8 +1099,16 @@ void CliSession::printLinkFigures(const datatests::LinkFigures& figures, const Q
         {QStringLiteral("rtt_last_ms"), millis(figures.rttLast)},
         {QStringLiteral("rtt_median_ms"), millis(figures.rttMedian)},
         {QStringLiteral("rtt_p99_ms"), millis(figures.rttP99)},
-        {QStringLiteral("result"), CliValue::text(result)},
-    });
+        {QStringLiteral("blocks_in_flight"),
+         figures.rttUnknown() ? CliValue::number(figures.inFlight) : CliValue()},
+    };
+    if (!m_request.linkTest.blocksFile.isEmpty()) {
+        pairs.emplace_back(
+            QStringLiteral("blocks_file"),
+            CliValue::text(QFileInfo(m_request.linkTest.blocksFile).absoluteFilePath()));
+    }
+    pairs.emplace_back(QStringLiteral("result"), CliValue::text(result));
+    printPairs(pairs);
 }
 
 int CliSession::logFailure(const QString& path) {

@@ -21,7 +21,8 @@ class HeadlessToolkit;
 }
 namespace kcon::datatests {
 struct LinkFigures;
-}
+class LinkStatistics;
+}  // namespace kcon::datatests
 namespace kcon::core {
 class LinkMonitor;
 class PcapngRecorder;
@@ -82,14 +83,16 @@ private:
     std::optional<int> startSending();
     LinkVerdict judge(const datatests::LinkFigures& figures, bool interrupted) const;
     void printLinkFigures(const datatests::LinkFigures& figures, const QString& result);
+    // --blocks: the per-block series written; otherwise exit status 5, said why.
+    std::optional<int> writeBlocks(const datatests::LinkStatistics& statistics);
     int log();
     int monitor();
 
-    // --trace, --pcapng and `monitor`: the link monitor on every console's link. False (said
-    // why) when the capture file cannot be written.
-    bool startMonitor();
+    // --trace, --pcapng and `monitor`: the link monitor on every console's link. The exit
+    // status (said why) when the capture file cannot be opened (2) or written (5).
+    std::optional<int> startMonitor();
     void printRow(const core::MonitorRow& row);
-    // The capture put in place; the exit status, made 1 when it could not be written.
+    // The capture closed; the exit status, made 5 when the capture could not be written whole.
     int finishMonitor(int exitCode);
     // The console goes (a data-bits change starts a fresh one); the monitor lets go of it first.
     void dropConsole();
@@ -152,7 +155,8 @@ private:
     // After the console: it lets go of the console's link before the console goes.
     std::unique_ptr<core::LinkMonitor> m_monitor;
     std::unique_ptr<core::PcapngRecorder> m_capture;
-    QStringList m_heldWarnings;  // the console's warning boxes, not said yet
+    bool m_captureFailed = false;  // a write failed, and it has been said
+    QStringList m_heldWarnings;    // the console's warning boxes, not said yet
 };
 
 }  // namespace kcon::app

@@ -131,6 +131,8 @@ inline constexpr Text kProgressRates{
     "KconCli", QT_TRANSLATE_NOOP("KconCli", "误包率 最近 %1，总计 %2；误码率 最近 %3，总计 %4")};
 inline constexpr Text kNoFigureYet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "—")};
 
+inline constexpr Text kBlocksFailed{"KconCli", QT_TRANSLATE_NOOP("KconCli", "--blocks：%1：%2")};
+
 // log
 inline constexpr Text kLogFailed{"KconCli",
                                  QT_TRANSLATE_NOOP("KconCli", "接收记录已停止：%1 无法写入：%2。")};
@@ -143,6 +145,10 @@ inline constexpr Text kOutputFailed{"KconCli",
 // --pcapng
 inline constexpr Text kCaptureFailed{"KconCli",
                                      QT_TRANSLATE_NOOP("KconCli", "--pcapng：无法写入 %1：%2")};
+// A write failed during the run (exit status 5): the capture ends there.
+inline constexpr Text kCaptureStopped{
+    "KconCli",
+    QT_TRANSLATE_NOOP("KconCli", "抓包已停止：%1 无法写入：%2。此前记录的帧保留在文件中。")};
 
 // Start-up
 inline constexpr Text kNoTemporaryDirectory{"KconCli",

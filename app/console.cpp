@@ -149,7 +149,7 @@ void Console::showDemoNotice(const std::array<QString, 3>& lines) {
     m_parts->contact.setDemoNotice(lines);
 }
 
-void Console::offerLanguages(core::Language current, std::function<void(core::Language)> remember) {
+void Console::offerLanguages(core::Language current, core::RememberLanguage remember) {
     core::connectLanguageMenu(m_parts->main, m_parts->toolkit, current, std::move(remember));
 }
 

@@ -3,7 +3,7 @@
 // The running console: the shared state, the serial link, the main window and every window and
 // timer the main window owns, wired together. Both backends build one of these.
 
-#include "core/language.h"
+#include "core/language_menu.h"
 #include "platform/port_map.h"
 
 #include <QString>
@@ -56,8 +56,8 @@ public:
     // Demo mode: the contact block says the module is simulated, in these three lines.
     void showDemoNotice(const std::array<QString, 3>& lines);
     // The help menu's language items: current is checked; remember keeps the operator's choice
-    // for the next start.
-    void offerLanguages(core::Language current, std::function<void(core::Language)> remember);
+    // for the next start (core::RememberLanguage).
+    void offerLanguages(core::Language current, core::RememberLanguage remember);
 
     core::SharedState& state();
     core::SerialLink& link();

@@ -76,9 +76,10 @@ std::optional<Language> rememberedLanguage(const QSettings& settings) {
     return languageNamed(settings.value(kSettingKey).toString());
 }
 
-void rememberLanguage(QSettings& settings, Language language) {
+bool rememberLanguage(QSettings& settings, Language language) {
     settings.setValue(kSettingKey, languageName(language));
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 std::unique_ptr<QTranslator> englishTranslation(const QStringList& declinedContexts) {

@@ -36,7 +36,9 @@ Language chooseLanguage(std::optional<Language> commandLine, std::optional<Langu
 // The choice made in the help menu, kept for the next start (QSettings: organization and
 // application "kcon").
 std::optional<Language> rememberedLanguage(const QSettings& settings);
-void rememberLanguage(QSettings& settings, Language language);
+// False when the settings file could not be written (its directory cannot be made, no
+// permission, a full disk).
+bool rememberLanguage(QSettings& settings, Language language);
 
 // The console's English translation, not installed, with the texts of the contexts declined
 // left in the source; nullptr when it cannot be loaded.

@@ -18,13 +18,14 @@
 #include "platform/qt/qt_port_enumeration.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/thread_sleeper.h"
-#include "tools/sim/model/module_model.h"
-#include "tools/sim/model/sim_options.h"
+#include "simulation/module_model.h"
+#include "simulation/sim_options.h"
 #include "ui/qt/qt_toolkit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
@@ -351,7 +352,9 @@ int main(int argc, char* argv[]) {
         showDemoNotice(console, options.demoSend);
     }
     console.offerLanguages(language, [&settings](kcon::app::Language chosen) {
-        kcon::app::rememberLanguage(settings, chosen);
+        return kcon::app::rememberLanguage(settings, chosen)
+                   ? QString()
+                   : QDir::toNativeSeparators(settings.fileName());
     });
     console.start();
     if (toolkit.isQuitting()) {

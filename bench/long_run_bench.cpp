@@ -6,9 +6,11 @@
 // both and its slope printed: near zero when nothing grows with the run. Also the send
 // schedule's drift and the figures at the end against what the far end did.
 //
-//   kcon_bench_long_run [--leak] [--seed N]
+//   kcon_bench_long_run [--leak] [--seed N] [--echo-jitter MS]
 //
 // --leak keeps 512 bytes per block on the side, as a leak would: the slope turns red.
+// --echo-jitter holds each echo up by a random 0 to MS milliseconds, as a real far end does:
+// returns then come together and the round trip cannot be known, only said to be unknown.
 
 #include "app/console.h"
 #include "core/main_window.h"
@@ -17,7 +19,7 @@
 #include "datatests/data_files.h"
 #include "datatests/link_statistics.h"
 #include "datatests/receive_statistics.h"
-#include "tools/sim/model/module_model.h"
+#include "simulation/module_model.h"
 #include "ui/headless/fake_serial_port.h"
 #include "ui/headless/headless_toolkit.h"
 #include "ui/headless/virtual_clock.h"
@@ -97,6 +99,7 @@ double slopePer1000(const std::vector<Sample>& samples, double Sample::*y) {
 struct Run {
     bool leak = false;
     unsigned seed = 7;
+    int echoJitterMs = 0;
     std::vector<Sample> samples;  // of the phase going on
     std::vector<QByteArray> leaked;
     bool flat = true;
@@ -137,7 +140,9 @@ struct Bench {
     long long echoesLost = 0;
     long long echoesSent = 0;
 
-    explicit Bench(unsigned seed) : random(seed) {
+    int echoJitterMs = 0;
+
+    Bench(unsigned seed, int jitterMs) : random(seed), echoJitterMs(jitterMs) {
         toolkit.onError(
             [](const std::string& error) { std::fprintf(stderr, "%s\n", error.c_str()); });
         port.setResponder([this](const headless::FakeSerialPort::Write& write) {
@@ -154,7 +159,11 @@ struct Bench {
                     return;
                 }
                 ++echoesSent;
-                const Millis at = write.time + kEchoDelay;
+                const Millis late =
+                    echoJitterMs > 0
+                        ? Millis(std::uniform_int_distribution<int>(0, echoJitterMs)(random))
+                        : Millis{0};
+                const Millis at = write.time + kEchoDelay + late;
                 port.injectAt(at - clock.now(), echoed);
             }
         });
@@ -162,7 +171,7 @@ struct Bench {
 };
 
 void continuousSendPhase(Run& run) {
-    Bench b(run.seed);
+    Bench b(run.seed, run.echoJitterMs);
     b.console.start();
     b.clock.advance(50ms);
     b.toolkit.click("canshuset", "Command1");
@@ -210,7 +219,15 @@ void continuousSendPhase(Run& run) {
     run.check("link statistics: lost", figure("丢失：(\\d+)"), b.echoesLost);
     run.check("link statistics: unmatched", figure("多余的数据段：(\\d+)"), 0);
     const auto rtt = QRegularExpression(QStringLiteral("往返时间：[^\r\n]*")).match(text);
-    std::printf("  link statistics: %s (echo 20 ms)\n", rtt.captured(0).toUtf8().constData());
+    // The echo's own delay, within its jitter, or said to be unknown: never another figure.
+    const long long median = figure("中位 (\\d+) ms");
+    const bool rttRight =
+        text.contains(QStringLiteral("往返时间：未知")) ||
+        (median >= kEchoDelay.count() && median <= kEchoDelay.count() + run.echoJitterMs);
+    run.exact = run.exact && rttRight;
+    std::printf("  link statistics: %s (echo 20 ms, up to %d ms late)%s\n",
+                rtt.captured(0).toUtf8().constData(), run.echoJitterMs,
+                rttRight ? "" : "  MISMATCH");
     const QFileInfo log(QDir(b.dataDir.path()).filePath(QStringLiteral("rx.log")));
     std::printf("  receive log: %lld bytes written\n", static_cast<long long>(log.size()));
 }
@@ -283,11 +300,15 @@ int main(int argc, char** argv) {
                                         QStringLiteral("keep 512 bytes per block, as a leak"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("random seed"),
                                         QStringLiteral("N"), QStringLiteral("7"));
-    parser.addOptions({leakOption, seedOption});
+    const QCommandLineOption jitterOption(QStringLiteral("echo-jitter"),
+                                          QStringLiteral("hold each echo up by 0 to MS ms"),
+                                          QStringLiteral("MS"), QStringLiteral("0"));
+    parser.addOptions({leakOption, seedOption, jitterOption});
     parser.process(app);
     Run run;
     run.leak = parser.isSet(leakOption);
     run.seed = parser.value(seedOption).toUInt();
+    run.echoJitterMs = std::max(0, parser.value(jitterOption).toInt());
 
     continuousSendPhase(run);
     reportMemory(run, "continuous send");

@@ -180,22 +180,25 @@ bool holdsPossibleValues(const ReplyKind& kind, const QByteArray& body) {
     if (body.size() != kind.bodyLength) {
         return false;
     }
-    // The operation byte leads every body that is checked; the module's own byte is not read.
-    const QByteArrayView values = QByteArrayView(body).sliced(1);
-    const auto all = [&values](auto possible) {
-        return std::all_of(values.begin(), values.end(), [&possible](char byte) {
+    const auto all = [](QByteArrayView bytes, auto possible) {
+        return std::all_of(bytes.begin(), bytes.end(), [&possible](char byte) {
             return possible(static_cast<std::uint8_t>(byte));
         });
     };
+    // The operation byte leads every body but the version's; the module's own byte is not read.
+    const QByteArrayView values = QByteArrayView(body).sliced(1);
     switch (kind.values) {
         case ReplyValues::Any:
             return true;
+        case ReplyValues::Printable:
+            return all(body, [](std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; });
         case ReplyValues::PackedBcd:
-            return all([](std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; });
+            return all(values,
+                       [](std::uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0x0F) <= 9; });
         case ReplyValues::ZeroOrOne:
-            return all([](std::uint8_t byte) { return byte <= 1; });
+            return all(values, [](std::uint8_t byte) { return byte <= 1; });
         case ReplyValues::HexCharacters:
-            return all([](std::uint8_t byte) {
+            return all(values, [](std::uint8_t byte) {
                 return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F') ||
                        (byte >= 'a' && byte <= 'f');
             });
@@ -372,6 +375,7 @@ void ModuleCommands::sendBaudSet(std::uint8_t baudCode) {
     m_link.setDtr(true);
     // The speed reply has to reach the parser: the port only follows the module through it.
     m_state.reply_flag = true;
+    m_state.speedSetConnection = m_link.connection().id;
     m_link.write(baudSet(baudCode));
 }
 

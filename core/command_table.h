@@ -142,7 +142,8 @@ enum ReplyState : std::int16_t {
 // a body holding anything else is line noise that happened to begin like a reply: the parser
 // drops it as it drops any other noise, and the panel never shows an impossible value.
 enum class ReplyValues : std::uint8_t {
-    Any,            // the version's text; the speed reply, whose unknown code keeps the line
+    Any,            // the speed reply, whose unknown code keeps the line
+    Printable,      // the version: eleven printable ASCII characters, the whole body
     PackedBcd,      // frequency fields: every nibble a decimal digit
     ZeroOrOne,      // mode, data bits, work form, station: 0x00 or 0x01
     HexCharacters,  // the passive address: character codes of hex digits
@@ -159,7 +160,7 @@ struct ReplyKind {
 };
 inline constexpr std::array<ReplyKind, 9> kReplies = {{
     {code::kPresenceReply, kAwaitLead, 0, ReplyValues::Any},
-    {code::kVersion, kVersionBody, 11, ReplyValues::Any},
+    {code::kVersion, kVersionBody, 11, ReplyValues::Printable},
     {code::kFrequency, kFrequencyBody, 7, ReplyValues::PackedBcd},  // x T1 T2 T3 R1 R2 R3
     {code::kMode, kModeBody, 2, ReplyValues::ZeroOrOne},            // x M
     {code::kAddress, kAddressBody, 3, ReplyValues::HexCharacters},  // x H L

@@ -10,7 +10,7 @@
 namespace kcon::core {
 
 void connectLanguageMenu(MainWindow& main, ui::Toolkit& toolkit, Language current,
-                         std::function<void(Language)> remember) {
+                         RememberLanguage remember) {
     // The language of the next start, shared by both items' handlers.
     auto chosen = std::make_shared<Language>(current);
     const auto showChoice = [&main, chosen] {
@@ -23,8 +23,14 @@ void connectLanguageMenu(MainWindow& main, ui::Toolkit& toolkit, Language curren
         if (language == *chosen) {
             return;
         }
+        if (const QString unwritten = remember(language); !unwritten.isEmpty()) {
+            // Nothing changes at the next start: "after restart" would promise what will not
+            // happen.
+            toolkit.messageBox(main_texts::kLanguageNotSaved.arg(unwritten), texts::kTitleWarning,
+                               ui::MessageIcon::Warning);
+            return;
+        }
         *chosen = language;
-        remember(language);
         showChoice();
         toolkit.messageBox(language == Language::English ? main_texts::kLanguageChosenEnglish
                                                          : main_texts::kLanguageChosenChinese,

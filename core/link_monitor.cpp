@@ -227,18 +227,24 @@ void LinkMonitor::blockEnded() {
     }
 }
 
-void LinkMonitor::understood(Reading reading, const QString& meaning) {
-    if (!m_hasUnread) {
-        return;  // a reset with nothing under way
+void LinkMonitor::understood(Reading reading, const QString& meaning, qsizetype unparsed) {
+    if (!m_hasUnread || unparsed >= m_unread.bytes.size()) {
+        return;  // a reset with nothing under way; or nothing but bytes to be looked at again
     }
-    m_hasUnread = false;
+    MonitorRow row = std::move(m_unread);
+    m_hasUnread = unparsed > 0;
+    if (m_hasUnread) {
+        // Read at the same time on the same line: only the bytes are apart.
+        m_unread = row;
+        m_unread.bytes = row.bytes.right(unparsed);
+        row.bytes.chop(unparsed);
+    }
     if (reading == Reading::Dropped) {
-        if (m_hasHeld && m_held.meaning == meaning &&
-            sameLine(m_held, m_unread.dtr, m_unread.rts)) {
-            m_held.bytes += m_unread.bytes;
+        if (m_hasHeld && m_held.meaning == meaning && sameLine(m_held, row.dtr, row.rts)) {
+            m_held.bytes += row.bytes;
         } else {
             emitHeld();
-            m_held = std::move(m_unread);
+            m_held = std::move(row);
             m_held.meaning = meaning;
             m_hasHeld = true;
         }
@@ -248,9 +254,9 @@ void LinkMonitor::understood(Reading reading, const QString& meaning) {
         return;
     }
     emitHeld();
-    m_unread.kind = kindFor(reading);
-    m_unread.meaning = meaning;
-    emitRow(std::move(m_unread));
+    row.kind = kindFor(reading);
+    row.meaning = meaning;
+    emitRow(std::move(row));
 }
 
 // --- Rows as text ---

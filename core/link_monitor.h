@@ -80,7 +80,7 @@ public:
     void read(const QByteArray& bytes) override;
     void blockBegun(const QString& what) override;
     void blockEnded() override;
-    void understood(Reading reading, const QString& meaning) override;
+    void understood(Reading reading, const QString& meaning, qsizetype unparsed = 0) override;
 
 private:
     // A row begun at the current time with the current line state.

@@ -30,8 +30,9 @@ public:
     // The writes up to blockEnded() are one block of data, named `what`.
     virtual void blockBegun(const QString& what) = 0;
     virtual void blockEnded() = 0;
-    // The bytes read since the last report, as the parser understood them.
-    virtual void understood(Reading reading, const QString& meaning) = 0;
+    // The bytes read since the last report, as the parser understood them; the last `unparsed`
+    // of them are not part of it (the parser looks at them again) and wait for the next report.
+    virtual void understood(Reading reading, const QString& meaning, qsizetype unparsed = 0) = 0;
 };
 
 // Names the writes of its lifetime as one block for whoever observes the link then. `what`

@@ -188,6 +188,12 @@ inline constexpr Text kLanguageChosenEnglish{
     "MainWindow", QT_TRANSLATE_NOOP("MainWindow",
                                     "重新启动本软件后，界面将使用英文（English）。\r\r"
                                     "The console will speak English when it is started again.")};
+// The choice could not be kept (the settings file cannot be written), in both languages.
+inline constexpr Text kLanguageNotSaved{
+    "MainWindow",
+    QT_TRANSLATE_NOOP("MainWindow",
+                      "无法保存语言选择：无法写入 %1。\r\r"
+                      "The language choice could not be saved: %1 cannot be written.")};
 inline constexpr Text kVersionItemLoaded{"MainWindow",
                                          QT_TRANSLATE_NOOP("MainWindow", "版本 V2.0")};
 

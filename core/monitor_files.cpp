@@ -53,45 +53,50 @@ QString saveMonitorRows(const QString& path, const std::vector<const MonitorRow*
 
 PcapngRecorder::PcapngRecorder(const QString& path, const QString& application,
                                const QString& device)
-    : m_file(std::make_unique<QSaveFile>(path)) {
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_error = m_file->errorString();
+    : m_file(path) {
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_error = m_file.errorString();
         return;
     }
+    m_opened = true;
     write(pcapngHeader(application, device));
 }
 
 PcapngRecorder::~PcapngRecorder() {
-    if (m_file->isOpen()) {
-        m_file->cancelWriting();
-        m_file->commit();
-    }
+    finish();
 }
 
-void PcapngRecorder::write(const QByteArray& bytes) {
-    if (ok() && m_file->write(bytes) != bytes.size()) {
-        m_error = m_file->errorString();
+bool PcapngRecorder::write(const QByteArray& bytes) {
+    if (!ok() || !m_file.isOpen()) {
+        return false;
     }
+    // A file that takes part of a block (a full disk, a size limit) says why only when asked to
+    // take the rest.
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = m_file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            m_error = m_file.errorString();
+            // The part of a block would end the capture with a packet Wireshark calls cut
+            // short: the file ends after the last whole block where it can be cut back.
+            if (done > 0 && m_file.size() > m_whole) {
+                m_file.resize(m_whole);
+            }
+            return false;
+        }
+        done += written;
+    }
+    m_whole += bytes.size();
+    return true;
 }
 
-void PcapngRecorder::add(const MonitorRow& row) {
-    write(pcapngPacket(row));
+bool PcapngRecorder::add(const MonitorRow& row) {
+    return write(pcapngPacket(row));
 }
 
 bool PcapngRecorder::finish() {
-    if (!m_file->isOpen()) {
-        return false;
-    }
-    if (!ok()) {
-        m_file->cancelWriting();
-        m_file->commit();
-        return false;
-    }
-    if (!m_file->commit()) {
-        m_error = m_file->errorString();
-        return false;
-    }
-    return true;
+    m_file.close();
+    return ok();
 }
 
 }  // namespace kcon::core

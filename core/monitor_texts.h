@@ -48,6 +48,9 @@ inline constexpr Text kUnknownReplyCode{
 // A reply whose values no module reports: the parser drops it as noise.
 inline constexpr Text kImpossibleReply{
     "MonitorRows", QT_TRANSLATE_NOOP("MonitorRows", "%1应答值不可能（已丢弃）")};
+// A reply the console did not ask for (a speed reply with no speed set sent): noise.
+inline constexpr Text kUnaskedReply{"MonitorRows",
+                                    QT_TRANSLATE_NOOP("MonitorRows", "%1应答未经请求（已丢弃）")};
 inline constexpr Text kDropped{"MonitorRows",
                                QT_TRANSLATE_NOOP("MonitorRows", "非应答字节（已丢弃）")};
 inline constexpr Text kIncomplete{"MonitorRows",

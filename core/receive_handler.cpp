@@ -11,6 +11,9 @@
 #include "core/texts.h"
 #include "ui/toolkit.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace kcon::core {
 
 namespace {
@@ -32,6 +35,17 @@ std::uint8_t byteAt(const QByteArray& bytes, qsizetype index) {
 
 QString group(std::uint8_t byte) {
     return revert(byte) + QLatin1Char(':');
+}
+
+// Where a module frame or a "!" answer may begin among bytes; -1 when nowhere.
+qsizetype firstFrameStart(const QByteArray& bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        if (byte == kLeadByte || byte == kPassiveReplyByte) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 // The parity letter of a settings string such as "9600,M,8,1".
@@ -62,9 +76,9 @@ ReceiveHandler::ReceiveHandler(SharedState& state, SerialLink& link, MainWindow&
 }
 
 template <class Describe>
-void ReceiveHandler::report(Reading reading, Describe meaning) {
+void ReceiveHandler::report(Reading reading, Describe meaning, qsizetype unparsed) {
     if (LinkObserver* observer = m_link.observer()) {
-        observer->understood(reading, meaning());
+        observer->understood(reading, meaning(), unparsed);
     }
 }
 
@@ -79,6 +93,11 @@ void ReceiveHandler::repliedValues(std::uint8_t replyCode, const QByteArray& val
 }
 
 void ReceiveHandler::read_k47() {
+    // Bytes of a line that has gone are nothing to the line opened since.
+    if (m_unparsedConnection != m_link.connection().id) {
+        m_unparsed.clear();
+        m_unparsedConnection = m_link.connection().id;
+    }
     for (;;) {
         if (!m_state.reply_flag) {
             plainDisplay();
@@ -86,8 +105,14 @@ void ReceiveHandler::read_k47() {
             // A state that took nothing would take nothing on the next pass either.
             return;
         }
+        if (m_toolkit.isQuitting()) {
+            return;
+        }
+        if (!m_unparsed.isEmpty()) {
+            continue;  // every step takes at least one of them
+        }
         const int threshold = m_link.rThreshold();
-        if (m_toolkit.isQuitting() || threshold <= 0 || m_link.inBufferCount() < threshold) {
+        if (threshold <= 0 || m_link.inBufferCount() < threshold) {
             return;
         }
     }
@@ -97,7 +122,7 @@ void ReceiveHandler::plainDisplay() {
     m_main.Timer6->stop();
     // Everything waiting goes into the area in one insert: a fast stream then costs one edit
     // of the area per receive event instead of one per byte.
-    const QByteArray bytes = m_link.inputAll();
+    const QByteArray bytes = std::exchange(m_unparsed, {}) + m_link.inputAll();
     if (!bytes.isEmpty()) {
         report(Reading::Data, [] { return mt::kReceivedData; });
     }
@@ -133,7 +158,7 @@ void ReceiveHandler::Timer6_Timer() {
     // While a reply is expected the waiting bytes are the start of its body: reading them here
     // would tear the reply apart and show half of it.
     if (!m_state.reply_flag) {
-        const QByteArray bytes = m_link.input();
+        const QByteArray bytes = std::exchange(m_unparsed, {}) + m_link.input();
         if (!bytes.isEmpty()) {
             report(Reading::Data, [] { return mt::kReceivedData; });
             m_main.Text3->appendText(toHexColon(bytes));
@@ -162,9 +187,26 @@ void ReceiveHandler::cutReceiveArea() {
 }
 
 bool ReceiveHandler::need(int bytes) {
-    m_link.setRThreshold(bytes);
-    m_link.setInputLen(bytes);
-    return m_link.inBufferCount() >= bytes;
+    const int fromPort = std::max(bytes - int(m_unparsed.size()), 1);
+    m_link.setRThreshold(fromPort);
+    m_link.setInputLen(fromPort);
+    return m_unparsed.size() >= bytes || m_link.inBufferCount() >= fromPort;
+}
+
+QByteArray ReceiveHandler::take(int bytes) {
+    if (m_unparsed.isEmpty()) {
+        return m_link.input();
+    }
+    QByteArray taken = m_unparsed.left(bytes);
+    m_unparsed.remove(0, taken.size());
+    if (taken.size() < bytes) {
+        taken += m_link.input();
+    }
+    return taken;
+}
+
+bool ReceiveHandler::speedReplyAwaited() const {
+    return m_state.speedSetConnection != 0 && m_state.speedSetConnection == m_link.connection().id;
 }
 
 void ReceiveHandler::enter(std::int16_t state, int threshold) {
@@ -182,7 +224,7 @@ bool ReceiveHandler::parseStep() {
             if (!need(1)) {
                 return false;
             }
-            const std::uint8_t lead = byteAt(m_link.input(), 0);
+            const std::uint8_t lead = byteAt(take(1), 0);
             if (lead == kLeadByte) {
                 m_state.reply_state = kAwaitCode;
             } else if (lead == kPassiveReplyByte) {
@@ -196,8 +238,13 @@ bool ReceiveHandler::parseStep() {
             if (!need(1)) {
                 return false;
             }
-            const std::uint8_t replyCode = byteAt(m_link.input(), 0);
+            const std::uint8_t replyCode = byteAt(take(1), 0);
             const ReplyKind* kind = replyFor(replyCode);
+            if (kind != nullptr && kind->code == code::kBaud && !speedReplyAwaited()) {
+                report(Reading::Dropped,
+                       [replyCode] { return mt::kUnaskedReply.arg(replyName(replyCode)); });
+                return true;  // as an unknown code: keep waiting for a reply asked for
+            }
             if (kind == nullptr) {
                 report(Reading::Dropped,
                        [replyCode] { return mt::kUnknownReplyCode.arg(revert(replyCode)); });
@@ -215,7 +262,7 @@ bool ReceiveHandler::parseStep() {
             if (!need(2)) {
                 return false;
             }
-            const QByteArray head = m_link.input();
+            const QByteArray head = take(2);
             m_passiveAddress = group(byteAt(head, 0)) + group(byteAt(head, 1));
             m_state.moudle_add = kPassiveHeadGroup + m_passiveAddress;
             enter(kPassiveResult, 1);
@@ -225,7 +272,7 @@ bool ReceiveHandler::parseStep() {
             if (!need(1)) {
                 return false;
             }
-            const std::uint8_t result = byteAt(m_link.input(), 0);
+            const std::uint8_t result = byteAt(take(1), 0);
             if (m_state.command == kMemoryCheck) {
                 if (result == '0') {
                     m_state.moudle_add += group(result);
@@ -251,7 +298,7 @@ bool ReceiveHandler::parseStep() {
             if (!need(1)) {
                 return false;
             }
-            m_link.input();  // the closing byte; the line always shows 0D
+            take(1);  // the closing byte; the line always shows 0D
             report(Reading::Reply, [this] {
                 const Text& text = m_state.reply_state == kMemoryEmptyEnd  ? mt::kPassiveMemoryEmpty
                                    : m_state.reply_state == kMemoryHeldEnd ? mt::kPassiveMemoryHeld
@@ -271,7 +318,7 @@ bool ReceiveHandler::parseStep() {
             if (length > 0 && !need(length)) {
                 return false;
             }
-            pending_text = length > 0 ? toHexColon(m_link.input()) : QString();
+            pending_text = length > 0 ? toHexColon(take(length)) : QString();
             appendToReceiveArea(m_state.moudle_add + pending_text);
             m_state.moudle_add.clear();
             pending_text.clear();
@@ -282,7 +329,7 @@ bool ReceiveHandler::parseStep() {
             if (!need(1)) {
                 return false;
             }
-            m_link.input();
+            take(1);
             report(Reading::Reply, [this] {
                 return mt::kPassiveReadData.arg(m_passiveAddress).arg(m_state.usedatalen);
             });
@@ -300,12 +347,20 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
     if (!need(kind.bodyLength)) {
         return false;
     }
-    const QByteArray body = m_link.input();
+    const QByteArray body = take(kind.bodyLength);
     if (!holdsPossibleValues(kind, body)) {
         // Noise that began like a reply: dropped as any other noise is, with the flag left as it
-        // was, so that the answer to the next query is still read.
-        report(Reading::Dropped,
-               [&kind] { return mt::kImpossibleReply.arg(replyName(kind.code)); });
+        // was, so that the answer to the next query is still read. The reply the noise ran into
+        // may begin inside the body: from its first lead byte on, the body is looked at again
+        // (the bytes before it would be dropped in the first state anyway).
+        const qsizetype restart = firstFrameStart(body);
+        if (restart >= 0) {
+            m_unparsed.prepend(body.mid(restart));
+        }
+        const qsizetype again = restart >= 0 ? body.size() - restart : 0;
+        report(
+            Reading::Dropped, [&kind] { return mt::kImpossibleReply.arg(replyName(kind.code)); },
+            again);
         enter(kAwaitLead, 1);
         return true;
     }
@@ -363,6 +418,7 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             main.Timer12->start();
             break;
         case kSpeedBody:
+            m_state.speedSetConnection = 0;
             repliedValues(kind.code, values);
             if (!speedReply(value)) {
                 return false;  // the port went while its box was open: nothing more to parse

@@ -52,18 +52,23 @@ private:
     bool parseReplyBody(const ReplyKind& kind);
     void Timer6_Timer();
 
-    // Sets `RThreshold` and `InputLen` to the bytes the current state reads; true when they are
-    // waiting.
+    // Sets `RThreshold` and `InputLen` to the bytes the current state still reads from the port
+    // (beyond those read but not parsed yet); true when all it reads is there.
     bool need(int bytes);
+    // What need() found there: first the bytes read but not parsed yet, then the port's.
+    QByteArray take(int bytes);
+    // A speed reply now is the answer to a speed set sent on this connection.
+    bool speedReplyAwaited() const;
     void enter(std::int16_t state, int threshold);
     void presenceReply();
     // False when the connection ended while its message box was open.
     bool speedReply(std::uint8_t baudCode);
     void appendToReceiveArea(const QString& text);
-    // Tells the link's observer what the bytes read since the last report were; `meaning`
-    // (a callable giving the text) runs only when somebody observes.
+    // Tells the link's observer what the bytes read since the last report were, but for the
+    // last `unparsed` of them, which are looked at again; `meaning` (a callable giving the text)
+    // runs only when somebody observes.
     template <class Describe>
-    void report(Reading reading, Describe meaning);
+    void report(Reading reading, Describe meaning, qsizetype unparsed = 0);
     // A reply recognised, with the value as the panel shows it.
     void replied(std::uint8_t replyCode, const QString& value);
     // The same with the value worded from the reply's value bytes, only while a monitor listens.
@@ -77,6 +82,13 @@ private:
     StatusQuery& m_statusQuery;
     QString pending_text;      // hex-colon text of one read, before it goes to the receive area
     QString m_passiveAddress;  // of the "!" answer being read, for the link's observer
+    // Bytes read from the port that the parser is still to look at, on the connection named.
+    // The body of a reply found impossible is looked at again from its first byte: noise that
+    // began like a reply took the real reply's head as its body, and the real reply starts
+    // there (a stray D7 EC before the version reply would otherwise take "D7 EC K47-V2.1" as
+    // the version, or lose the reply with a body found impossible).
+    QByteArray m_unparsed;
+    std::uint64_t m_unparsedConnection = 0;
 };
 
 }  // namespace kcon::core

@@ -33,6 +33,12 @@ struct SharedState {
     std::int16_t reply_state = 0;  // reply parser state
     QString comset;                // saved port settings, re-applied by the data-bits reply
     std::int16_t search_step = 0;  // automatic search step, 0 to 18
+    // --- the console's own ---
+    // The connection (`Connection::id`) on which a module-speed set went out and its speed reply
+    // has not been parsed yet; 0: none. The module sends that reply only after the set: any
+    // other time the bytes are noise, and taking them would move the port away from the module
+    // and tell the operator of a set nobody made.
+    std::uint64_t speedSetConnection = 0;
 };
 
 }  // namespace kcon::core

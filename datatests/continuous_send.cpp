@@ -304,6 +304,9 @@ void ContinuousSend::startStatistics() {
     const int baud = std::max(m_state.comrate.toInt(), 1);
     const ui::Millis characters{kPieceGapCharacters * kBitsPerCharacter * 1000 / baud};
     m_statistics = std::make_unique<LinkStatistics>(timeout, std::max(kPieceGapFloor, characters));
+    if (m_keepBlocks) {
+        m_statistics->keepBlocks();
+    }
     m_tapId = m_link.addReceiveTap([this](const QByteArray& bytes) {
         m_statistics->bytesReceived(bytes, m_toolkit.monotonicTime());
     });

@@ -78,6 +78,9 @@ public:
     // Once the window has closed: the final link statistics in a window of their own, when
     // anything came back during the sending; null otherwise.
     std::unique_ptr<LinkReport> takeReport();
+    // The link statistics keep what became of every block (LinkStatistics::keepBlocks); asked
+    // before 确定.
+    void keepBlocks() { m_keepBlocks = true; }
     // What came back of the blocks so far; null before 确定 and once the window has closed.
     const LinkStatistics* statistics() const { return m_statistics.get(); }
 
@@ -150,6 +153,7 @@ private:
     // What came back of the blocks, from 确定 until the window closes.
     std::unique_ptr<LinkStatistics> m_statistics;
     int m_tapId = 0;  // the receive tap feeding m_statistics; 0 when none
+    bool m_keepBlocks = false;
     std::unique_ptr<LinkReport> m_report;
     core::Connection m_connection;  // the one the window opened on
     // False once this object is gone: a message box it opened may outlive it.

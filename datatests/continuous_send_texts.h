@@ -103,6 +103,10 @@ inline constexpr Text kBitErrorLine{
 // %1 last, %2 median, %3 99th percentile.
 inline constexpr Text kRttLine{
     "ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "往返时间：最近 %1，中位 %2，99% %3")};
+// Identical blocks in flight that timing cannot tell apart: no round trip is certain.
+// %1: how many blocks a return could have been.
+inline constexpr Text kRttUnknownLine{
+    "ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "往返时间：未知，%1 个数据块在途")};
 inline constexpr Text kUnmatchedLine{
     "ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "迟到、重复或多余的数据段：%1")};
 inline constexpr Text kTimeoutLine{

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
+#include <cstring>
 #include <utility>
 
 namespace kcon::datatests {
@@ -12,20 +12,35 @@ namespace {
 // A piece that differs from a block in more than this share of its bits is not that block
 // coming back: it is something else on the line.
 constexpr int kMaxDamageShareDivisor = 4;
+// Random bytes differ from a block in half of their bits; a block, even a badly damaged one,
+// rarely in more than three eighths of its first bytes. Checking those first keeps the search
+// through garbage cheap.
+constexpr qsizetype kPrefixBytes = 16;
+constexpr std::int64_t kPrefixMaxErrors = 3 * 8 * kPrefixBytes / 8;
 
 struct Comparison {
-    std::int64_t bits = 0;
     std::int64_t errors = 0;
+    std::int64_t bits = 0;
 };
 
-Comparison compare(const QByteArray& piece, const QByteArray& block) {
-    const qsizetype n = std::min(piece.size(), block.size());
-    Comparison result;
-    result.bits = 8 * std::int64_t(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        result.errors += std::popcount(static_cast<unsigned char>(piece[i] ^ block[i]));
+// Bit errors of `have` bytes at `data` against as many at `expected`; nullopt once they pass
+// what a damaged block may have.
+std::optional<Comparison> compare(const char* data, qsizetype have, const char* expected) {
+    const std::int64_t limit = 8 * std::int64_t(have) / kMaxDamageShareDivisor;
+    std::int64_t errors = 0;
+    for (qsizetype i = 0; i < have; ++i) {
+        errors += std::popcount(static_cast<unsigned char>(data[i] ^ expected[i]));
+        if (errors > limit || (i + 1 == kPrefixBytes && errors > kPrefixMaxErrors)) {
+            return std::nullopt;
+        }
     }
-    return result;
+    return Comparison{errors, 8 * std::int64_t(have)};
+}
+
+// A piece shorter than its block lost bytes at one end: at least half of the block is needed
+// to tell it from stray bytes.
+bool longEnoughToJudge(qsizetype have, qsizetype blockSize) {
+    return have <= blockSize && 2 * have >= blockSize;
 }
 
 }  // namespace
@@ -74,10 +89,29 @@ void LinkStatistics::blockSent(const QByteArray& block, Millis at) {
         m_firstSent = at;
     }
     m_lastSent = at;
+    const bool known = std::any_of(m_known.begin(), m_known.end(), [&](const QByteArray& b) {
+        return (b.constData() == block.constData() && b.size() == block.size()) || b == block;
+    });
+    if (!known && !block.isEmpty()) {
+        m_known.push_back(block);
+        if (m_known.size() > kKnownBlocks) {
+            m_known.erase(m_known.begin());
+        }
+        m_longest = 0;
+        for (const QByteArray& b : m_known) {
+            m_longest = std::max(m_longest, b.size());
+        }
+    }
+    const std::int64_t sequence = m_blocksSent++;
     for (Reading& reading : m_readings) {
         ++reading.figures.sent;
         ++reading.figures.outstanding;
-        reading.outstanding.push_back({block, at});
+        reading.outstanding.push_back({block, at, sequence});
+        if (m_keepBlocks) {
+            BlockOutcome outcome;
+            outcome.sentAt = at;
+            reading.blocks.push_back(outcome);
+        }
         intervalAt(reading, at);
     }
 }
@@ -87,28 +121,31 @@ void LinkStatistics::bytesReceived(const QByteArray& bytes, Millis at) {
     for (Reading& reading : m_readings) {
         reading.figures.bytesBack += bytes.size();
     }
-    qsizetype from = 0;
-    while (from < bytes.size()) {
-        if (m_piece.isEmpty()) {
-            m_pieceStart = at;
-        }
-        const qsizetype room = std::max<qsizetype>(expectedLength() - m_piece.size(), 1);
-        const qsizetype take = std::min(room, bytes.size() - from);
-        m_piece.append(bytes.constData() + from, take);
-        from += take;
-        m_lastByte = at;
-        if (m_piece.size() >= expectedLength()) {
-            endPiece();
-        }
+    if (bytes.isEmpty()) {
+        return;
     }
+    if (m_pending.isEmpty() && at - m_lastByte >= m_gap) {
+        m_afterQuiet = true;
+    }
+    m_pending.append(bytes);
+    m_reads.push_back({m_pending.size(), at});
+    m_lastByte = at;
+    cut(false);
+    chooseShown();
 }
 
 void LinkStatistics::advance(Millis now) {
-    if (!m_piece.isEmpty() && now - m_lastByte >= m_gap) {
-        endPiece();
+    if ((!m_pending.isEmpty() || m_strayLength > 0) && now - m_lastByte >= m_gap) {
+        cut(true);
     }
-    // A block is judged by when its bytes began to come back, not by when the piece ended.
-    const Millis judged = m_piece.isEmpty() ? now : std::min(now, m_pieceStart);
+    // A block is judged by when its bytes began to come back, not by when they were cut.
+    Millis judged = now;
+    if (!m_pending.isEmpty()) {
+        judged = std::min(judged, timeOf(0));
+    }
+    if (m_strayLength > 0) {
+        judged = std::min(judged, m_strayStart);
+    }
     for (Reading& reading : m_readings) {
         timeOut(reading, judged);
         intervalAt(reading, now);
@@ -119,27 +156,270 @@ void LinkStatistics::advance(Millis now) {
 void LinkStatistics::timeOut(Reading& reading, Millis judged) {
     while (!reading.outstanding.empty() &&
            reading.outstanding.front().sentAt + m_timeout <= judged) {
-        const Millis sentAt = reading.outstanding.front().sentAt;
+        const Outstanding block = reading.outstanding.front();
         reading.outstanding.pop_front();
-        resolve(reading, sentAt, true);
+        resolve(reading, block, BlockOutcome::Fate::Lost);
     }
 }
 
-qsizetype LinkStatistics::expectedLength() const {
-    if (!shown().outstanding.empty()) {
-        return shown().outstanding.front().block.size();
+void LinkStatistics::cut(bool lineQuiet) {
+    if (m_known.empty()) {
+        // Nothing sent yet that the bytes could be.
+        stray(0, m_pending.size());
+        consume(m_pending.size());
+        if (lineQuiet) {
+            endStray();
+        }
+        return;
     }
-    // Nothing expected: a piece ends only with a gap (or at an absurd length).
-    return std::numeric_limits<int>::max();
+    // Enough bytes to judge every place that is tried.
+    const qsizetype needed = m_longest + kLookAhead;
+    qsizetype pos = 0;
+    while (pos < m_pending.size()) {
+        const qsizetype available = m_pending.size() - pos;
+        // A block whole and intact right here needs no look further: nothing after it could be
+        // a better match, and waiting would hold the last block of a burst until the next.
+        std::optional<Match> match = intactAt(pos);
+        if (!match && pos == 0 && m_afterQuiet && !lineQuiet) {
+            match = wholeAfterQuiet();
+        }
+        if (!match && !lineQuiet && available < needed) {
+            break;
+        }
+        if (!match) {
+            match = bestMatchAt(pos, lineQuiet);
+        }
+        if (match && match->errors > 0 && !m_inStep) {
+            // Counting began inside a block, or after bytes no block fits: a repeating pattern
+            // a few bytes off passes for a damaged block, and every later block would follow it
+            // off by as much. The block whole and intact further on, within its own length, is
+            // where the blocks are.
+            const QByteArray& block = m_known[match->candidate];
+            if (!lineQuiet && available < 2 * block.size()) {
+                break;
+            }
+            for (qsizetype shift = match->shift + 1; shift < block.size(); ++shift) {
+                if (available - shift >= block.size() &&
+                    std::memcmp(m_pending.constData() + pos + shift, block.constData(),
+                                std::size_t(block.size())) == 0) {
+                    match = Match{match->candidate, shift, block.size(), 0};
+                    break;
+                }
+            }
+        }
+        if (!match) {
+            if (lineQuiet && available < m_longest) {
+                stray(pos, m_pending.size());
+                pos = m_pending.size();
+                break;
+            }
+            // No block starts at any place tried.
+            const qsizetype skip = std::min<qsizetype>(available, kLookAhead + 1);
+            stray(pos, pos + skip);
+            pos += skip;
+            m_inStep = false;
+            continue;
+        }
+        const qsizetype start = pos + match->shift;
+        if (match->shift > 0) {
+            stray(pos, start);
+        }
+        endStray();
+        m_piece = m_pending.mid(start, match->length);
+        const qsizetype after = start + match->length;
+        judgePiece(timeOf(start), timeOf(after - 1), false,
+                   after < m_pending.size() && m_pending.size() - after >= m_longest / 2 &&
+                       timeOf(after) == timeOf(after - 1));
+        m_inStep = match->length == m_known[match->candidate].size();
+        pos = start + match->length;
+    }
+    consume(pos);
+    m_afterQuiet = m_afterQuiet && pos == 0;
+    if (lineQuiet) {
+        endStray();
+        m_inStep = false;
+        m_afterQuiet = true;
+    }
 }
 
-void LinkStatistics::endPiece() {
+// A block that begins after a quiet line begins at its first byte: once a block's length has
+// come, it is that block, damaged or not, as long as nothing follows it that could say
+// otherwise. A far end that loops slowly sent blocks back is not kept waiting for the line to
+// go quiet again.
+std::optional<LinkStatistics::Match> LinkStatistics::wholeAfterQuiet() const {
+    for (std::size_t c = 0; c < m_known.size(); ++c) {
+        const QByteArray& block = m_known[c];
+        if (m_pending.size() != block.size()) {
+            continue;
+        }
+        if (const auto comparison =
+                compare(m_pending.constData(), block.size(), block.constData())) {
+            return Match{c, 0, block.size(), comparison->errors};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<LinkStatistics::Match> LinkStatistics::intactAt(qsizetype pos) const {
+    std::optional<Match> found;
+    for (std::size_t c = 0; c < m_known.size(); ++c) {
+        const QByteArray& block = m_known[c];
+        if (m_pending.size() - pos >= block.size() && (!found || block.size() > found->length) &&
+            std::memcmp(m_pending.constData() + pos, block.constData(),
+                        std::size_t(block.size())) == 0) {
+            found = Match{c, 0, block.size(), 0};
+        }
+    }
+    return found;
+}
+
+std::optional<LinkStatistics::Match> LinkStatistics::bestMatchAt(qsizetype pos,
+                                                                 bool lineQuiet) const {
+    const char* data = m_pending.constData();
+    const qsizetype size = m_pending.size();
+    std::optional<Match> best;
+    std::int64_t bestBits = 0;
+    for (qsizetype shift = 0; shift <= kLookAhead && pos + shift < size; ++shift) {
+        for (std::size_t c = 0; c < m_known.size(); ++c) {
+            const QByteArray& block = m_known[c];
+            // A later place of a short block would be the next block, not this one.
+            if (shift >= block.size()) {
+                continue;
+            }
+            const qsizetype have = std::min(block.size(), size - pos - shift);
+            // Cut short only by a quiet line, and at least half of it there.
+            if (have < block.size() && (!lineQuiet || !longEnoughToJudge(have, block.size()))) {
+                continue;
+            }
+            const auto comparison = compare(data + pos + shift, have, block.constData());
+            if (!comparison) {
+                continue;
+            }
+            const Match match{c, shift, have, comparison->errors};
+            if (match.errors == 0 && have == block.size()) {
+                return match;
+            }
+            if (!best || match.errors * bestBits < best->errors * comparison->bits) {
+                best = match;
+                bestBits = comparison->bits;
+            }
+        }
+    }
+    return best;
+}
+
+void LinkStatistics::stray(qsizetype pos, qsizetype end) {
+    if (end <= pos) {
+        return;
+    }
+    if (m_strayLength == 0) {
+        m_strayStart = timeOf(pos);
+    }
+    m_strayEnd = timeOf(end - 1);
+    // Only a run shorter than a block can be one; more of it need not be kept.
+    const qsizetype keep = std::min(end - pos, std::max<qsizetype>(m_longest - m_stray.size(), 0));
+    m_stray.append(m_pending.constData() + pos, keep);
+    m_strayLength += end - pos;
+}
+
+void LinkStatistics::endStray() {
+    if (m_strayLength == 0) {
+        return;
+    }
+    // A block that lost its first bytes (its tail came) or its last ones (the next block came
+    // right after its head), compared over what came; else a piece of no block.
+    std::optional<bool> tail;
+    std::int64_t fewest = 0;
+    std::int64_t fewestBits = 1;
+    if (m_strayLength == m_stray.size()) {
+        for (const QByteArray& block : m_known) {
+            const qsizetype have = m_stray.size();
+            if (have == block.size() || !longEnoughToJudge(have, block.size())) {
+                continue;
+            }
+            for (const bool atEnd : {false, true}) {
+                const char* expected = block.constData() + (atEnd ? block.size() - have : 0);
+                const auto c = compare(m_stray.constData(), have, expected);
+                if (c && (!tail || c->errors * fewestBits < fewest * c->bits)) {
+                    tail = atEnd;
+                    fewest = c->errors;
+                    fewestBits = c->bits;
+                }
+            }
+        }
+    }
+    if (tail) {
+        m_piece = m_stray;
+        judgePiece(m_strayStart, m_strayEnd, *tail, false);
+    } else {
+        for (Reading& reading : m_readings) {
+            ++reading.figures.unmatched;
+        }
+    }
+    m_stray.clear();
+    m_strayLength = 0;
+}
+
+Millis LinkStatistics::timeOf(qsizetype offset) const {
+    for (const Read& read : m_reads) {
+        if (offset < read.end) {
+            return read.at;
+        }
+    }
+    return m_lastByte;
+}
+
+void LinkStatistics::consume(qsizetype bytes) {
+    if (bytes <= 0) {
+        return;
+    }
+    m_pending.remove(0, bytes);
+    for (Read& read : m_reads) {
+        read.end -= bytes;
+    }
+    while (!m_reads.empty() && m_reads.front().end <= 0) {
+        m_reads.pop_front();
+    }
+}
+
+void LinkStatistics::judgePiece(Millis start, Millis end, bool tail, bool moreInRead) {
+    m_pieceStart = start;
+    m_pieceEnd = end;
+    m_pieceTail = tail;
+    const std::optional<Millis> spacing = sendSpacing();
+    // Another block came in the same read, or this one came too soon after the last: held up
+    // on the way, with the blocks around it.
+    m_heldUp = moreInRead || (m_lastReturn && spacing && 2 * (end - *m_lastReturn) < *spacing);
+    // Returns closer together than half an interval: their blocks went out at least an
+    // interval apart, so at least one of them is off by a quarter of one, and nearer to a
+    // neighbour's round trip than the median has room for.
+    if (!m_timingBlurred && m_lastReturn && spacing && 2 * (end - *m_lastReturn) < *spacing) {
+        m_timingBlurred = true;
+        for (Reading& reading : m_readings) {
+            showRtt(reading);
+        }
+    }
+    m_lastReturn = end;
     m_verdicts.clear();
+    // Certain only where no way of pairing could make it another block.
+    std::optional<Pairing> first;
+    bool certain = true;
     for (Reading& reading : m_readings) {
-        pair(reading);
+        const std::optional<Pairing> pairing = pair(reading);
+        if (!first) {
+            first = pairing;
+        }
+        certain = certain && pairing && pairing->alone && pairing->sentAt == first->sentAt;
+    }
+    if (certain) {
+        for (Reading& reading : m_readings) {
+            recordCertainRtt(reading, end - first->sentAt);
+            if (m_keepBlocks) {
+                reading.blocks[std::size_t(first->sequence)].rtt = end - first->sentAt;
+            }
+        }
     }
     m_piece.clear();
-    chooseShown();
 }
 
 const LinkStatistics::Verdict& LinkStatistics::verdictFor(const QByteArray& block) {
@@ -152,27 +432,42 @@ const LinkStatistics::Verdict& LinkStatistics::verdictFor(const QByteArray& bloc
     if (block == m_piece) {
         verdict.identical = true;
         verdict.bits = 8 * std::int64_t(m_piece.size());
-    } else if (m_piece.size() <= block.size() && 2 * m_piece.size() >= block.size()) {
-        // Short by lost bytes, but at least half of it back.
-        const Comparison c = compare(m_piece, block);
-        verdict.damaged = c.errors * kMaxDamageShareDivisor <= c.bits;
-        verdict.errors = c.errors;
-        verdict.bits = c.bits;
+    } else if (longEnoughToJudge(m_piece.size(), block.size())) {
+        const qsizetype have = m_piece.size();
+        const char* expected = block.constData() + (m_pieceTail ? block.size() - have : 0);
+        std::int64_t errors = 0;
+        for (qsizetype i = 0; i < have; ++i) {
+            errors += std::popcount(static_cast<unsigned char>(m_piece[i] ^ expected[i]));
+        }
+        verdict.bits = 8 * std::int64_t(have);
+        verdict.errors = errors;
+        verdict.damaged = errors * kMaxDamageShareDivisor <= verdict.bits;
     }
     m_verdicts.push_back(verdict);
     return m_verdicts.back();
 }
 
-void LinkStatistics::pair(Reading& reading) {
-    // A block can only come back after it was written, and only before its time-out.
-    const auto eligible = [this](const Outstanding& o) {
-        return o.sentAt <= m_pieceStart && m_pieceStart < o.sentAt + m_timeout;
+std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
+    // A block can only come back after it was written, and only before its time-out. No line
+    // brings a block back within the millisecond it was written, but a short one over a
+    // loopback plug may come back before the clock turns: a block written in the millisecond
+    // the return began is that block only where no block written before could be. (With the
+    // interval equal to the echo delay each return comes as the next block goes out.)
+    bool sameMillisecond = false;
+    const auto eligible = [&](const Outstanding& o) {
+        return (o.sentAt < m_pieceStart || (sameMillisecond && o.sentAt == m_pieceStart)) &&
+               m_pieceStart < o.sentAt + m_timeout;
     };
-    const std::optional<Millis> median = reading.figures.rttMedian;
+    const std::optional<Millis> median = reading.timedMedian;
+    // Returns held up together came back in the order their blocks went out: the next block
+    // in line after the one paired last, not the one whose round trip their late arrival
+    // would match, which would leave the blocks they echo behind to be counted as lost.
+    bool inLine = m_heldUp && reading.lastPaired.has_value();
+    // The block chosen among those the piece could be, and how many there were.
     const auto best = [&](bool identical) {
         auto found = reading.outstanding.end();
         Millis distance = Millis::max();
-        int seen = 0;
+        std::int64_t seen = 0;
         for (auto o = reading.outstanding.begin(); o != reading.outstanding.end(); ++o) {
             if (!eligible(*o)) {
                 continue;
@@ -186,37 +481,65 @@ void LinkStatistics::pair(Reading& reading) {
                 if (reading.firstPairing == kYoungest || seen <= reading.firstPairing) {
                     found = o;
                 }
-                ++seen;
-                continue;
-            }
-            // The round trip nearest the usual one; the oldest wins a tie.
-            const Millis d = std::chrono::abs(m_lastByte - o->sentAt - *median);
-            if (d < distance) {
+            } else if (inLine) {
+                if (found == reading.outstanding.end() && o->sentAt > *reading.lastPaired) {
+                    found = o;
+                }
+            } else if (const Millis d = std::chrono::abs(m_pieceEnd - o->sentAt - *median);
+                       d < distance) {
+                // The round trip nearest the usual one; the oldest wins a tie.
                 distance = d;
                 found = o;
             }
+            ++seen;
         }
-        return found;
+        return std::pair(found, seen);
     };
-    auto match = best(true);
-    if (match == reading.outstanding.end()) {
-        match = best(false);
+    const auto choose = [&] {
+        sameMillisecond = false;
+        auto chosen = best(true);
+        if (chosen.first == reading.outstanding.end()) {
+            chosen = best(false);
+        }
+        if (chosen.first == reading.outstanding.end()) {
+            sameMillisecond = true;
+            chosen = best(true);
+            if (chosen.first == reading.outstanding.end()) {
+                chosen = best(false);
+            }
+        }
+        return chosen;
+    };
+    auto chosen = choose();
+    if (chosen.first == reading.outstanding.end() && inLine) {
+        inLine = false;
+        chosen = choose();
     }
+    const auto [match, candidates] = chosen;
     if (match == reading.outstanding.end()) {
         ++reading.figures.unmatched;
-        return;
+        return std::nullopt;
     }
     const Verdict verdict = verdictFor(match->block);
-    const Millis sentAt = match->sentAt;
+    const Outstanding block = *match;
+    const Millis sentAt = block.sentAt;
     reading.outstanding.erase(match);
-    const Millis rtt = m_lastByte - sentAt;
+    const Millis rtt = m_pieceEnd - sentAt;
     if (const auto spacing = sendSpacing();
         median && spacing && 2 * abs(rtt - *median) > *spacing) {
         ++reading.misfits;
     }
-    recordRtt(reading, rtt);
+    reading.lastPaired = std::max(reading.lastPaired.value_or(sentAt), sentAt);
+    reading.figures.inFlight = std::max(reading.figures.inFlight, candidates);
+    recordTimedRtt(reading, rtt);
     ++(verdict.identical ? reading.figures.intact : reading.figures.damaged);
-    resolve(reading, sentAt, false, verdict.errors, verdict.bits);
+    resolve(reading, block,
+            verdict.identical ? BlockOutcome::Fate::Intact : BlockOutcome::Fate::Damaged,
+            verdict.errors, verdict.bits);
+    if (m_keepBlocks && !m_timingBlurred) {
+        reading.blocks[std::size_t(block.sequence)].rtt = rtt;
+    }
+    return Pairing{sentAt, candidates == 1, block.sequence};
 }
 
 std::optional<Millis> LinkStatistics::sendSpacing() const {
@@ -228,26 +551,34 @@ std::optional<Millis> LinkStatistics::sendSpacing() const {
 }
 
 // The reading that has given up the fewest blocks, left the fewest returns unpaired and paired
-// the fewest far from its usual round trip; of readings that tie, the shortest round trip.
+// the fewest far from its usual round trip (while timing can tell); of readings that tie, the
+// shortest round trip.
 void LinkStatistics::chooseShown() {
-    const auto misses = [](const Reading& r) {
-        return r.figures.lost + r.figures.unmatched + r.misfits;
+    const auto misses = [this](const Reading& r) {
+        return r.figures.lost + r.figures.unmatched + (m_timingBlurred ? 0 : r.misfits);
     };
     std::size_t best = 0;
     for (std::size_t i = 1; i < m_readings.size(); ++i) {
         const Reading& candidate = m_readings[i];
         const Reading& sofar = m_readings[best];
         if (misses(candidate) < misses(sofar) ||
-            (misses(candidate) == misses(sofar) && candidate.figures.rttMedian &&
-             sofar.figures.rttMedian && *candidate.figures.rttMedian < *sofar.figures.rttMedian)) {
+            (misses(candidate) == misses(sofar) && candidate.timedMedian && sofar.timedMedian &&
+             *candidate.timedMedian < *sofar.timedMedian)) {
             best = i;
         }
     }
     m_shown = best;
 }
 
-void LinkStatistics::resolve(Reading& reading, Millis sentAt, bool lost, std::int64_t bitErrors,
-                             std::int64_t bits) {
+void LinkStatistics::resolve(Reading& reading, const Outstanding& block, BlockOutcome::Fate fate,
+                             std::int64_t bitErrors, std::int64_t bits) {
+    const Millis sentAt = block.sentAt;
+    const bool lost = fate == BlockOutcome::Fate::Lost;
+    if (m_keepBlocks) {
+        BlockOutcome& outcome = reading.blocks[std::size_t(block.sequence)];
+        outcome.fate = fate;
+        outcome.bitErrors = bitErrors;
+    }
     LinkFigures& f = reading.figures;
     --f.outstanding;
     f.lost += lost ? 1 : 0;
@@ -280,12 +611,37 @@ LinkInterval& LinkStatistics::intervalAt(Reading& reading, Millis at) {
     return history.back();
 }
 
-void LinkStatistics::recordRtt(Reading& reading, Millis rtt) {
+void LinkStatistics::recordTimedRtt(Reading& reading, Millis rtt) {
+    reading.timed.add(rtt);
+    reading.timedLast = rtt;
+    reading.timedMedian = reading.timed.quantile(0.5);
+    if (!m_timingBlurred) {
+        showRtt(reading);
+    }
+}
+
+void LinkStatistics::recordCertainRtt(Reading& reading, Millis rtt) {
+    reading.alone.add(rtt);
+    reading.aloneLast = rtt;
+    if (m_timingBlurred) {
+        showRtt(reading);
+    }
+}
+
+// While timing tells the blocks apart every pairing's round trip is known; once it cannot,
+// only those of returns that could be one block alone, whichever way the returns before them
+// were paired.
+void LinkStatistics::showRtt(Reading& reading) const {
     LinkFigures& f = reading.figures;
-    f.rttLast = rtt;
-    reading.rtt.add(rtt);
-    f.rttMedian = reading.rtt.quantile(0.5);
-    f.rttP99 = reading.rtt.quantile(0.99);
+    if (m_timingBlurred) {
+        f.rttLast = reading.aloneLast;
+        f.rttMedian = reading.alone.quantile(0.5);
+        f.rttP99 = reading.alone.quantile(0.99);
+    } else {
+        f.rttLast = reading.timedLast;
+        f.rttMedian = reading.timedMedian;
+        f.rttP99 = reading.timed.quantile(0.99);
+    }
 }
 
 }  // namespace kcon::datatests

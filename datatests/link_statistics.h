@@ -4,16 +4,29 @@
 // back intact, damaged or lost, bit errors and the round-trip time. Pure bookkeeping over times
 // the caller gives, so that it runs the same under any clock.
 //
-// Returned bytes are cut into pieces: a piece ends when it is as long as the block it is
-// expected to be, or when the line has been quiet for the gap. Each piece goes to an outstanding
-// block it can belong to: an identical one first, else one it differs from in at most a quarter
-// of its bits (lost bytes make a piece short: the bytes it has are compared). A block not back
-// within the time-out counts as lost; a piece that belongs to no outstanding block (late after
-// its time-out, a duplicate, stray bytes) is counted apart and changes nothing else: intact +
+// Returned bytes are cut into blocks by content, as the receive statistics cut theirs: at each
+// place the blocks sent (their distinct contents) are tried at that byte and a few after it, and
+// the one that differs in the fewest bits wins, if in at most a quarter of them; bytes before it
+// belong to no block. A block that comes back whole and intact is cut at once. Where counting
+// is not in step (at the start, after bytes no block fits) a damaged match gives way to the
+// block whole and intact within its own length further on, so that a piece that lost bytes or
+// gained some costs that one block, not every later one: with blocks back to back there is no
+// quiet line to cut them apart again. A quiet line (the gap) ends a block cut short at its end;
+// bytes no block fits, at least half a block long, are a block that lost its first or last
+// bytes where they are that close to its end or its beginning. Each block cut goes to an
+// outstanding block it can belong to: an identical one first, else one it differs from in at
+// most a quarter of its bits (a short one over the bytes it has). A block not back within the
+// time-out counts as lost; a piece that belongs to no outstanding block (late after its
+// time-out, a duplicate, stray bytes) is counted apart and changes nothing else: intact +
 // damaged + lost + outstanding is always the number sent.
 //
 // Every block of a continuous send carries the same data, so timing decides between them: of
-// the blocks a piece could be, the one whose round trip would be nearest the median so far. The
+// the blocks a piece could be, the one whose round trip would be nearest the median so far.
+// Returns that came together (in one read, or sooner after the last than half the sending
+// interval) were held up on the way, all of them: they go to the blocks next in line after the
+// one paired last, in the order the blocks went out, not to those their late arrival would
+// match, which would leave the blocks they echo to be counted as lost. A block written in the
+// very millisecond a return began is that block only where no block written before could be. The
 // first return alone cannot say which block it echoes when the first blocks may have been lost
 // (blocks every 300 ms and a return at 701 ms: the first block after 701 ms, or the third after
 // 101 ms), and whichever it is paired with sets the median every later return follows. So a few
@@ -25,6 +38,16 @@
 // shortest round trip. (A reading longer by an interval than the true one, after the first
 // blocks were lost, has them outstanding instead: it shows fewer losses while the blocks come,
 // and as many, at the end of the run, once its last blocks have timed out.)
+//
+// Timing tells identical blocks apart only while returns come back no less than half the
+// sending interval apart: blocks 1 ms apart returned by a real far end come in reads of several
+// together, and their round trips, a few milliseconds either way, would be a guess among the
+// blocks in flight. Once two returns have come closer together than that, far from its usual
+// round trip no longer counts as a miss, and a round trip is reported only for a return that
+// every reading paired with the same block, which each found to be the only one it could be;
+// until one is, the figures say how many blocks a return could have been (`inFlight`) instead
+// of a round trip. The counts stay right either way: whichever of the blocks in flight a return
+// is paired with, one of them came back.
 
 #include "datatests/millis_histogram.h"
 
@@ -51,6 +74,11 @@ struct LinkFigures {
     std::int64_t bitErrors = 0;
     std::int64_t bitsCompared = 0;
     std::int64_t bytesBack = 0;  // every byte returned, matched or not
+    // The most outstanding blocks a return could have been by its content (0 before any
+    // return). More than one, with the round trips unknown: identical blocks in flight that
+    // timing cannot tell apart.
+    std::int64_t inFlight = 0;
+    // Round trips of returns paired with certainty; nullopt while there is none.
     std::optional<Millis> rttLast;
     std::optional<Millis> rttMedian;
     std::optional<Millis> rttP99;
@@ -61,6 +89,17 @@ struct LinkFigures {
     std::optional<double> lossRate() const;
     // Damaged and lost alike over the blocks whose fate is known; nullopt before any is.
     std::optional<double> packetErrorRate() const;
+    // Returns came back, but none could be paired with its block with certainty.
+    bool rttUnknown() const { return !rttMedian && inFlight > 1; }
+};
+
+// What became of one block, for the per-block series.
+struct BlockOutcome {
+    enum class Fate : std::uint8_t { Outstanding, Intact, Damaged, Lost };
+    Millis sentAt{0};
+    Fate fate = Fate::Outstanding;
+    std::optional<Millis> rtt;  // only where the pairing is known, as for the figures
+    std::int64_t bitErrors = 0;
 };
 
 // Loss and bit error rate of one stretch of time, for the chart.
@@ -79,12 +118,17 @@ public:
     // chart's history, of which the last `intervals` are kept.
     LinkStatistics(Millis timeout, Millis gap, Millis interval = Millis{10000}, int intervals = 30);
 
+    // Keep what became of every block (blocks()): memory grows with the run, so only when
+    // asked, before the first block.
+    void keepBlocks() { m_keepBlocks = true; }
     void blockSent(const QByteArray& block, Millis at);
     void bytesReceived(const QByteArray& bytes, Millis at);
     // Lets time pass: blocks past their time-out become lost, a piece ends after a gap.
     void advance(Millis now);
 
     const LinkFigures& figures() const { return shown().figures; }
+    // In the order sent; empty unless keepBlocks() was asked for.
+    const std::vector<BlockOutcome>& blocks() const { return shown().blocks; }
     // Oldest first; the last one is the stretch in progress.
     const std::deque<LinkInterval>& history() const { return shown().history; }
     // Some block may still come back: in the figures shown or in another reading.
@@ -96,11 +140,16 @@ public:
     // Round-trip times are kept as a histogram of whole milliseconds up to this (longer ones
     // count here), so memory stays the same over a run of any length.
     static constexpr Millis kRttSpan = MillisHistogram::kSpan;
+    // Places after the first one at which a block is looked for.
+    static constexpr int kLookAhead = 16;
+    // Distinct contents of the blocks sent that returned bytes are cut by, the latest kept.
+    static constexpr std::size_t kKnownBlocks = 8;
 
 private:
     struct Outstanding {
         QByteArray block;
         Millis sentAt;
+        std::int64_t sequence = 0;  // from 0, in the order sent
     };
     // The first return paired with the oldest block it can be, or the next ones after it; or
     // with the youngest.
@@ -112,10 +161,19 @@ private:
         // Returns paired with a block whose round trip is nearer another block's: a reading
         // that pairs wrongly ends by pairing what is left over, far from its usual round trip.
         std::int64_t misfits = 0;
+        std::optional<Millis> lastPaired;  // the youngest block paired so far
         std::deque<Outstanding> outstanding;
         LinkFigures figures;
         std::deque<LinkInterval> history;
-        MillisHistogram rtt;
+        // Every pairing's round trip: what the next pairing is judged by.
+        MillisHistogram timed;
+        std::optional<Millis> timedLast;
+        std::optional<Millis> timedMedian;
+        // Round trips of returns that every reading paired with the same block, which each
+        // found alone.
+        MillisHistogram alone;
+        std::optional<Millis> aloneLast;
+        std::vector<BlockOutcome> blocks;  // with keepBlocks() only
     };
     // What the piece being judged is, compared with one block; blocks sharing their data (every
     // block of a continuous send) are compared once.
@@ -127,32 +185,87 @@ private:
         std::int64_t errors = 0;
         std::int64_t bits = 0;
     };
+    // A known block at a place in the returned bytes.
+    struct Match {
+        std::size_t candidate = 0;  // in m_known
+        qsizetype shift = 0;
+        qsizetype length = 0;
+        std::int64_t errors = 0;
+    };
+    struct Read {
+        qsizetype end;  // offset in m_pending just past this read's bytes
+        Millis at;
+    };
 
     const Reading& shown() const { return m_readings[m_shown]; }
-    void endPiece();
+    void cut(bool lineQuiet);
+    std::optional<Match> intactAt(qsizetype pos) const;
+    std::optional<Match> wholeAfterQuiet() const;
+    std::optional<Match> bestMatchAt(qsizetype pos, bool lineQuiet) const;
+    // Bytes no block fits, from `pos`; they end at `end` or go on after it.
+    void stray(qsizetype pos, qsizetype end);
+    // The bytes no block fit, once something else follows them: a block that lost its first
+    // (or last) bytes, or a piece of no block.
+    void endStray();
+    void consume(qsizetype bytes);
+    Millis timeOf(qsizetype offset) const;
+    // Judges the piece in m_piece, which came back between `start` and `end`, in every reading.
+    // moreInRead: more of a block came in the same read after it.
+    void judgePiece(Millis start, Millis end, bool tail, bool moreInRead);
     const Verdict& verdictFor(const QByteArray& block);
-    void pair(Reading& reading);
+    // The block the piece was paired with, and whether it was the only one it could be.
+    struct Pairing {
+        Millis sentAt;
+        bool alone = false;
+        std::int64_t sequence = 0;
+    };
+    std::optional<Pairing> pair(Reading& reading);
     void timeOut(Reading& reading, Millis judged);
-    void resolve(Reading& reading, Millis at, bool lost, std::int64_t bitErrors = 0,
-                 std::int64_t bits = 0);
+    void resolve(Reading& reading, const Outstanding& block, BlockOutcome::Fate fate,
+                 std::int64_t bitErrors = 0, std::int64_t bits = 0);
     LinkInterval& intervalAt(Reading& reading, Millis at);
-    void recordRtt(Reading& reading, Millis rtt);
+    void recordTimedRtt(Reading& reading, Millis rtt);
+    void recordCertainRtt(Reading& reading, Millis rtt);
+    void showRtt(Reading& reading) const;
     void chooseShown();
     // The mean time between blocks sent; nullopt before two were.
     std::optional<Millis> sendSpacing() const;
-    // The length the piece being cut is expected to reach.
-    qsizetype expectedLength() const;
 
     Millis m_timeout;
     Millis m_gap;
     Millis m_interval;
     std::size_t m_intervals;
-    QByteArray m_piece;
-    Millis m_pieceStart{0};
+
+    std::vector<QByteArray> m_known;  // distinct contents of the blocks sent, oldest first
+    qsizetype m_longest = 0;
+    QByteArray m_pending;  // returned, not yet cut
+    std::deque<Read> m_reads;
     Millis m_lastByte{0};
+    // The bytes being cut follow a whole block directly: a block starts right there.
+    bool m_inStep = false;
+    // The bytes being cut came after a quiet line: a block starts right there.
+    bool m_afterQuiet = true;
+    // Bytes no block fit, not yet judged: the first of them (up to a block's length), how many,
+    // and when the first and the last came.
+    QByteArray m_stray;
+    qsizetype m_strayLength = 0;
+    Millis m_strayStart{0};
+    Millis m_strayEnd{0};
+
+    QByteArray m_piece;  // being judged
+    Millis m_pieceStart{0};
+    Millis m_pieceEnd{0};
+    bool m_pieceTail = false;         // the end of a block whose first bytes were lost
+    bool m_heldUp = false;            // came back together with others
     std::vector<Verdict> m_verdicts;  // for the piece being judged
     std::optional<Millis> m_firstSent;
     Millis m_lastSent{0};
+    std::optional<Millis> m_lastReturn;  // when the last block cut came back
+    // Returns have come back closer together than half the sending interval: round trips by
+    // timing alone are a guess.
+    bool m_timingBlurred = false;
+    bool m_keepBlocks = false;
+    std::int64_t m_blocksSent = 0;
     std::vector<Reading> m_readings;
     std::size_t m_shown = 0;
 };

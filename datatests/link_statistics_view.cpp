@@ -51,7 +51,8 @@ QString formatFigures(const LinkFigures& f, Millis timeout) {
         t::kBitErrorLine.arg(f.bitErrors)
             .arg(f.bitsCompared)
             .arg(ber ? QString::number(*ber, 'e', 2) : t::kNoFigure),
-        t::kRttLine.arg(millis(f.rttLast), millis(f.rttMedian), millis(f.rttP99)),
+        f.rttUnknown() ? t::kRttUnknownLine.arg(f.inFlight)
+                       : t::kRttLine.arg(millis(f.rttLast), millis(f.rttMedian), millis(f.rttP99)),
         t::kUnmatchedLine.arg(f.unmatched),
         t::kTimeoutLine.arg(timeout.count()),
     };

@@ -32,7 +32,8 @@ struct ChartSeries;
 namespace kcon::datatests {
 
 // The figures as lines of text (CR LF between them), the same in the view and on the
-// clipboard. Until something has come back the text says so instead of giving 100 % loss.
+// clipboard. Until something has come back the text says so instead of giving 100 % loss; where
+// no round trip is certain it says how many blocks were in flight instead of a guess.
 QString formatFigures(const LinkFigures& figures, Millis timeout);
 
 // The chart's lines from the history: the loss share, and the bit error rate on a log scale

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace kcon::datatests {
 
 namespace {
@@ -41,6 +43,32 @@ bool endsInsideALine(const QString& path) {
     }
     char last = '\n';
     return file.getChar(&last) && last != '\n';
+}
+
+// The names under which a program reaches its own standard output.
+bool namesStandardOutput(const QString& path) {
+    return path == QLatin1String("/dev/stdout") || path == QLatin1String("/dev/fd/1") ||
+           path == QLatin1String("/proc/self/fd/1");
+}
+
+// Opened by name, standard output would be a file description of its own: its position starts
+// at 0 whatever the shell has written, so a redirected log overwrites the file's head, and the
+// shell's next write (`{ kcon-cli log; echo END; } > f`) lands over the log's first line. Through
+// the descriptor the program was given, the log goes where the shell's position is and moves it
+// on, and a pipe or a device is never asked to seek to an end it does not have.
+std::unique_ptr<QFile> openLogFile(const QString& path) {
+    auto file = std::make_unique<QFile>(path);
+    // Unbuffered: each flush is one write to the file, so a short one is seen at once.
+    if (namesStandardOutput(path)) {
+        file->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::DontCloseHandle);
+    } else if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        // A pipe or a device has no end to append at.
+        file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    } else {
+        file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    }
+    return file;
 }
 
 }  // namespace
@@ -73,7 +101,7 @@ ReceiveLog::~ReceiveLog() {
 }
 
 QString ReceiveLog::fileName() const {
-    return m_file ? m_file->fileName() : QString();
+    return m_file ? m_fileName : QString();
 }
 
 void ReceiveLog::portLost() {
@@ -101,10 +129,10 @@ void ReceiveLog::start() {
     if (!path || path->isEmpty() || m_link.hasEnded(connection)) {
         return;
     }
-    const bool continueLine = endsInsideALine(*path);
-    auto file = std::make_unique<QFile>(*path);
-    // Unbuffered: each flush is one write to the file, so a short one is seen at once.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    // Standard output goes on from wherever its writer left it.
+    const bool continueLine = !namesStandardOutput(*path) && endsInsideALine(*path);
+    auto file = openLogFile(*path);
+    if (!file->isOpen()) {
         m_lastError = file->errorString();
         m_toolkit.messageBox(
             texts::kReceiveLogOpenFailed.arg(QDir::toNativeSeparators(*path), file->errorString()),
@@ -112,6 +140,7 @@ void ReceiveLog::start() {
         return;
     }
     m_file = std::move(file);
+    m_fileName = *path;
     m_pending = continueLine ? QByteArray("\n") : QByteArray();
     m_lineBytes = -1;
     m_tap = m_link.addReceiveTap([this](const QByteArray& bytes) { received(bytes); });

@@ -12,8 +12,9 @@
 // The text goes to the file as it comes: held in memory only until the next flush (every
 // kLogFlush, or sooner once kLogWriteAhead bytes wait), written straight to the file (no
 // replacement file: a crash keeps everything up to the last flush, a partly written line
-// included). An existing file is written on at its end. A write that fails stops the log with
-// a message and leaves in the file what was written.
+// included). An existing file is written on at its end; standard output (/dev/stdout), at the
+// position its writer has reached, never seeking. A write that fails stops the log with a
+// message and leaves in the file what was written.
 
 #include <QByteArray>
 #include <QFile>
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<ui::Timer> m_reportTimer;  // tells a failure met inside the receive path
 
     std::unique_ptr<QFile> m_file;
+    QString m_fileName;  // as picked: a file opened on standard output has no name of its own
     int m_tap = 0;
     QByteArray m_pending;                     // text not yet written
     int m_lineBytes = -1;                     // bytes in the open line; -1: no line open

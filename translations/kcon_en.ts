@@ -180,6 +180,10 @@
         <source>发送被提前停止：已发送 %1 块（计划 %2 块）。</source>
         <translation>Stopped early: %1 of %2 blocks sent.</translation>
     </message>
+    <message>
+        <source>往返时间：未知，%1 个数据块在途</source>
+        <translation>Round trip: unknown, %1 blocks in flight</translation>
+    </message>
 </context>
 <context>
     <name>DataFiles</name>
@@ -511,6 +515,14 @@
     <message>
         <source>主从站点只在省电形式下读出，设置后无法核对；模块报告的是 %1（请同时用 --work-form power-saving）。</source>
         <translation>the station is read back only in the power-saving form, so it could not be verified; the module reports %1 (add --work-form power-saving).</translation>
+    </message>
+    <message>
+        <source>--blocks：%1：%2</source>
+        <translation>--blocks: %1: %2</translation>
+    </message>
+    <message>
+        <source>抓包已停止：%1 无法写入：%2。此前记录的帧保留在文件中。</source>
+        <translation>the capture stopped: %1 could not be written: %2. The frames recorded before it stay in the file.</translation>
     </message>
 </context>
 <context>
@@ -1034,6 +1046,10 @@
         <source>版本 V2.0</source>
         <translation>Version V2.0</translation>
     </message>
+    <message>
+        <source>无法保存语言选择：无法写入 %1。<byte value="xd"/><byte value="xd"/>The language choice could not be saved: %1 cannot be written.</source>
+        <translation>无法保存语言选择：无法写入 %1。<byte value="xd"/><byte value="xd"/>The language choice could not be saved: %1 cannot be written.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleConfiguration</name>
@@ -1466,6 +1482,10 @@
     <message>
         <source>应答</source>
         <translation>Reply</translation>
+    </message>
+    <message>
+        <source>%1应答未经请求（已丢弃）</source>
+        <translation>%1 reply not asked for (dropped)</translation>
     </message>
 </context>
 <context>

@@ -10,7 +10,7 @@
 #include "app/event_pump.h"
 #include "core/link_monitor.h"
 #include "core/value_text.h"
-#include "tools/sim/model/sim_options.h"
+#include "simulation/sim_options.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -18,7 +18,7 @@
 #include "core/main_window.h"
 #include "core/status_panel.h"
 #include "platform/port_map.h"
-#include "tools/sim/model/link_impairment.h"
+#include "simulation/link_impairment.h"
 #include "ui/headless/fake_port_enumeration.h"
 
 #include <QCoreApplication>
@@ -965,6 +965,46 @@ TEST_F(Cli, ADeviceTheListDoesNotHoldReportsNoPortNumber) {
     const QJsonObject object = QJsonDocument::fromJson(out.join(QString()).toUtf8()).object();
     EXPECT_TRUE(object.value(QStringLiteral("port_number")).isNull());
     EXPECT_EQ(object.value(QStringLiteral("port")).toString(), QStringLiteral("/dev/fake1"));
+}
+
+TEST(CliLinkTest, BlocksWritesOneCsvLinePerBlockAndTheReportNamesTheFile) {
+    CliBench bench;
+    bench.impairment.emplace(0.3, 0.0, 7);
+    bench.attachModule(moduleAt(kCode1200), true);
+    const QString path = bench.dataDir.filePath(QStringLiteral("blocks.csv"));
+    ASSERT_EQ(bench.run({QStringLiteral("linktest"), QStringLiteral("--count"),
+                         QStringLiteral("10"), QStringLiteral("--interval"), QStringLiteral("500"),
+                         QStringLiteral("--blocks"), path}),
+              0)
+        << bench.errors();
+    EXPECT_EQ(bench.printed(QStringLiteral("blocks_file")), path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 12);  // the header, ten blocks, the end of the last line
+    EXPECT_EQ(lines[0], QStringLiteral("sequence,sent_ms,sent_at,outcome,rtt_ms,bit_errors"));
+    const QRegularExpression intact(
+        QStringLiteral("^(\\d+),(\\d+),\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]"
+                       "\\d\\d:\\d\\d,intact,100,0$"));
+    const QRegularExpression lost(QStringLiteral("^(\\d+),(\\d+),[^,]+,lost,,$"));
+    int lostLines = 0;
+    for (int i = 1; i <= 10; ++i) {
+        const auto match =
+            intact.match(lines[i]).hasMatch() ? intact.match(lines[i]) : lost.match(lines[i]);
+        ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
+        lostLines += lines[i].contains(QStringLiteral(",lost,")) ? 1 : 0;
+        EXPECT_EQ(match.captured(1).toInt(), i);
+        EXPECT_EQ(match.captured(2).toInt(), (i - 1) * 500);
+    }
+    EXPECT_EQ(lostLines, bench.printed(QStringLiteral("lost")).toInt());
+    EXPECT_GT(lostLines, 0);
+
+    CliBench refused;
+    refused.attachModule(moduleAt(kCode1200), true);
+    EXPECT_EQ(refused.run({QStringLiteral("linktest"), QStringLiteral("--blocks"),
+                           path + QStringLiteral("/inside-a-file.csv")}),
+              2);
+    EXPECT_TRUE(refused.port.writes().empty());
 }
 
 }  // namespace

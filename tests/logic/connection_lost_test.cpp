@@ -112,6 +112,7 @@ const LossCase kCases[] = {
              }
          });
          f.state().reply_flag = true;
+         f.state().speedSetConnection = f.console.link().connection().id;  // a speed set went out
          f.port.inject(hexBytes("D7 F2 01 03"));  // the speed reply opens its box
          f.clock.advance(1ms);
          f.toolkit.setMessageBoxHook({});
@@ -133,6 +134,7 @@ const LossCase kCases[] = {
              }
          });
          f.state().reply_flag = true;
+         f.state().speedSetConnection = f.console.link().connection().id;  // a speed set went out
          f.port.inject(hexBytes("D7 F2 01 03"));
          f.clock.advance(1ms);
          f.toolkit.setMessageBoxHook({});
@@ -206,6 +208,7 @@ const OpenWhenLost kOpenWhenLost[] = {
     {"the speed reply's box", sim::Mode::Active,
      [](DataTestFixture& f) {
          f.state().reply_flag = true;
+         f.state().speedSetConnection = f.console.link().connection().id;  // a speed set went out
          f.port.inject(hexBytes("D7 F2 01 03"));  // the module now runs at 1200 bit/s
          f.clock.advance(1ms);
      },
@@ -356,6 +359,7 @@ const StaleContinuation kStaleContinuations[] = {
              }
          });
          f.state().reply_flag = true;
+         f.state().speedSetConnection = f.console.link().connection().id;  // a speed set went out
          f.port.inject(hexBytes("D7 F2 01 06"));  // 9600 bit/s, worked out for the old line
          f.clock.advance(1ms);
      }},

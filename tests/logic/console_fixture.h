@@ -7,7 +7,7 @@
 #include "core/main_window.h"
 #include "core/serial_link.h"
 #include "core/shared_state.h"
-#include "tools/sim/model/module_model.h"
+#include "simulation/module_model.h"
 #include "ui/headless/fake_port_enumeration.h"
 #include "ui/headless/fake_serial_port.h"
 #include "ui/headless/headless_toolkit.h"

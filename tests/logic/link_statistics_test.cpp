@@ -2,12 +2,15 @@
 
 #include "datatests/link_statistics.h"
 
+#include "simulation/link_impairment.h"
 #include "tests/logic/console_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <bit>
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -228,6 +231,193 @@ TEST(LinkStatistics, HistoryKeepsTheLastStretchesWithTheirLossAndErrors) {
     EXPECT_EQ(history[2].start, 30s);
     EXPECT_EQ(history[2].resolved, 0);
     EXPECT_EQ(statistics.figures().lost, 1);  // the totals keep what the chart let go
+}
+
+// A far end looping a continuous send's blocks: each comes back after the echo delay, held up
+// by up to `jitterMs`, lost or with bits flipped as the seeded link says, over a return line
+// that carries it at `baud` (0: at once, as a pseudo-terminal does); the console reads every
+// millisecond what has come. What the far end did is the truth the figures are held to.
+struct Loop {
+    int baud = 0;
+    Millis interval;
+    Millis echo;
+    int blocks = 0;
+    double loss = 0;
+    double ber = 0;
+    int jitterMs = 0;
+    int shortEcho = -1;  // this block's echo loses its first kShortBy bytes
+    unsigned seed = 1;
+    // The console reads nothing for this long from this time on (busy elsewhere).
+    Millis heldFor{0};
+    Millis heldFrom{0};
+};
+
+struct Truth {
+    std::int64_t intact = 0;
+    std::int64_t damaged = 0;
+    std::int64_t lost = 0;
+    std::int64_t bitErrors = 0;
+    Millis rttMedian{0};  // from a block's writing to the read of its last byte
+};
+
+constexpr qsizetype kShortBy = 5;
+const QByteArray kStandard = hexBytes("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12");
+
+std::string describe(const Loop& loop) {
+    return (loop.baud == 0 ? std::string("pty") : std::to_string(loop.baud) + " Bd") + ", every " +
+           std::to_string(loop.interval.count()) + " ms, echo " +
+           std::to_string(loop.echo.count()) + " ms, jitter " + std::to_string(loop.jitterMs) +
+           " ms, seed " + std::to_string(loop.seed) +
+           (loop.shortEcho >= 0 ? ", short echo of block " + std::to_string(loop.shortEcho) : "") +
+           (loop.heldFor > 0ms ? ", reader held " + std::to_string(loop.heldFor.count()) + " ms"
+                               : "");
+}
+
+LinkStatistics runLoop(const Loop& loop, Truth& truth) {
+    using Micros = std::chrono::microseconds;
+    const Millis timeout = std::max(2000ms, 4 * loop.interval);
+    const Millis gap = std::max(50ms, Millis(loop.baud == 0 ? 0 : 110000 / loop.baud));
+    LinkStatistics statistics(timeout, gap);
+    sim::LinkImpairment link(loop.loss, loop.ber, loop.seed);
+    std::mt19937 random(loop.seed);
+    const Micros perByte(loop.baud == 0 ? 0 : 11000000 / loop.baud);
+    // Every returned byte with the time it has come, in order: the line carries one at a time.
+    std::deque<std::pair<Micros, char>> line;
+    Micros lineFree{0};
+    std::vector<std::pair<Millis, qsizetype>> lastByteOf;  // sent at, index of its last byte
+    qsizetype queued = 0;
+    for (int n = 0; n < loop.blocks; ++n) {
+        const Millis sentAt = n * loop.interval;
+        auto back = link.pass(kStandard);
+        if (!back) {
+            ++truth.lost;
+            continue;
+        }
+        const int errors = [&] {
+            int e = 0;
+            for (qsizetype i = 0; i < kStandard.size(); ++i) {
+                e += std::popcount(static_cast<unsigned char>((*back)[i] ^ kStandard[i]));
+            }
+            return e;
+        }();
+        if (n == loop.shortEcho) {
+            back = back->mid(kShortBy);
+        }
+        ++(errors == 0 && n != loop.shortEcho ? truth.intact : truth.damaged);
+        truth.bitErrors += errors;
+        const Micros due = sentAt + loop.echo +
+                           Millis(std::uniform_int_distribution<int>(0, loop.jitterMs)(random));
+        Micros at = std::max(due, lineFree);
+        for (const char byte : *back) {
+            at += perByte;
+            line.emplace_back(at, byte);
+        }
+        lineFree = at;
+        queued += back->size();
+        lastByteOf.emplace_back(sentAt, queued - 1);
+    }
+    std::vector<Millis> readOf(static_cast<std::size_t>(queued));
+    qsizetype delivered = 0;
+    const Millis end = loop.blocks * loop.interval + loop.echo + timeout + 1s;
+    for (Millis now = 0ms; now <= end; ++now) {
+        if (now % loop.interval == 0ms && now / loop.interval < loop.blocks) {
+            statistics.blockSent(kStandard, now);
+        }
+        QByteArray read;
+        const bool held = now >= loop.heldFrom && now < loop.heldFrom + loop.heldFor;
+        while (!held && !line.empty() && line.front().first <= now) {
+            read.append(line.front().second);
+            readOf[std::size_t(delivered++)] = now;
+            line.pop_front();
+        }
+        if (!read.isEmpty()) {
+            statistics.bytesReceived(read, now);
+        }
+        statistics.advance(now);
+    }
+    datatests::MillisHistogram rtts;
+    for (const auto& [sentAt, last] : lastByteOf) {
+        rtts.add(readOf[std::size_t(last)] - sentAt);
+    }
+    truth.rttMedian = rtts.quantile(0.5).value_or(0ms);
+    return statistics;
+}
+
+// The round trip is the true one within a few milliseconds, or said to be unknown.
+void expectRoundTrip(const LinkFigures& f, const Truth& truth) {
+    if (f.rttMedian) {
+        EXPECT_LE(std::chrono::abs(*f.rttMedian - truth.rttMedian), 5ms)
+            << "median " << f.rttMedian->count() << " ms, truth " << truth.rttMedian.count();
+    } else {
+        EXPECT_TRUE(f.rttUnknown());
+        EXPECT_GT(f.inFlight, 1);
+    }
+}
+
+// Blocks sent faster than the far end's jitter can keep apart, back to back on the line: every
+// count is the far end's, whichever of the identical blocks in flight a return is paired with.
+TEST(LinkStatistics, FastSendersCountWhatTheFarEndDidAndGiveNoRoundTripTheyCannotKnow) {
+    const std::vector<Loop> loops = {
+        // Every millisecond against a 100 ms echo with loss and bit errors, as a soak runs it.
+        {0, 1ms, 100ms, 6000, 0.02, 2e-4, 3, -1, 1},
+        {0, 1ms, 100ms, 6000, 0.02, 2e-4, 3, -1, 2},
+        {0, 1ms, 100ms, 6000, 0.02, 2e-4, 0, -1, 3},
+        // A perfect loopback, blocks 5 ms apart.
+        {0, 5ms, 100ms, 2000, 0, 0, 3, -1, 4},
+        // The interval equal to the echo delay: each return comes as the next block goes.
+        {0, 100ms, 100ms, 300, 0.02, 2e-4, 0, -1, 5},
+        {0, 100ms, 100ms, 300, 0.02, 2e-4, 2, -1, 6},
+        {57600, 100ms, 100ms, 300, 0.05, 0, 1, -1, 7},
+        // The console busy for 130 ms: the returns of the meantime come in one read, late.
+        {0, 5ms, 100ms, 2000, 0, 0, 0, -1, 8, 130ms, 5500ms},
+        {0, 5ms, 100ms, 2000, 0.02, 2e-4, 2, -1, 9, 130ms, 5500ms},
+        {0, 1ms, 100ms, 6000, 0.02, 2e-4, 3, -1, 10, 300ms, 3000ms},
+    };
+    for (const Loop& loop : loops) {
+        SCOPED_TRACE(describe(loop));
+        Truth truth;
+        const LinkStatistics statistics = runLoop(loop, truth);
+        const LinkFigures& f = statistics.figures();
+        EXPECT_EQ(f.sent, loop.blocks);
+        EXPECT_EQ(f.intact, truth.intact);
+        EXPECT_EQ(f.damaged, truth.damaged);
+        EXPECT_EQ(f.lost, truth.lost);
+        EXPECT_EQ(f.outstanding, 0);
+        EXPECT_EQ(f.unmatched, 0);
+        EXPECT_EQ(f.bitErrors, truth.bitErrors);
+        expectRoundTrip(f, truth);
+    }
+}
+
+// One echo early in the run loses its first bytes, with nothing quiet on the line after it to
+// cut the blocks apart again: the cutting finds the blocks by their content, so that piece
+// costs at most its own block.
+TEST(LinkStatistics, AShortEchoEarlyInARunCostsAtMostItsBlock) {
+    for (const int baud : {0, 9600, 57600, 115200}) {
+        for (const Millis interval : {1ms, 10ms, 30ms, 100ms, 700ms}) {
+            // A line slower than the blocks would only queue them up.
+            const auto lineTime = Millis(baud == 0 ? 0 : 19 * 11000 / baud + 1);
+            if (interval < lineTime) {
+                continue;
+            }
+            Loop loop{baud, interval, 30ms, int(std::clamp(3000ms / interval, 20L, 300L))};
+            loop.jitterMs = 1;
+            loop.shortEcho = int(1000ms / interval);
+            if (loop.shortEcho >= loop.blocks) {
+                loop.shortEcho = 2;
+            }
+            SCOPED_TRACE(describe(loop));
+            Truth truth;
+            const LinkStatistics statistics = runLoop(loop, truth);
+            const LinkFigures& f = statistics.figures();
+            EXPECT_EQ(f.sent, loop.blocks);
+            EXPECT_LE(f.lost, 1);
+            EXPECT_LE(f.unmatched, 1);
+            EXPECT_GE(f.intact, loop.blocks - 1);
+            EXPECT_EQ(f.intact + f.damaged + f.lost, loop.blocks);
+            expectRoundTrip(f, truth);
+        }
+    }
 }
 
 }  // namespace

@@ -312,6 +312,7 @@ TEST(ReceiveHandlerSpeedReply, PortFollowsTheModule) {
         Wiring w;
         w.link.setSettings(QString::fromLatin1(c.before));
         w.state.reply_flag = true;
+        w.state.speedSetConnection = w.link.connection().id;  // a speed set went out
         QString settingsWhileOpen;
         bool dtrWhileOpen = true;
         w.toolkit.setMessageBoxHook([&](const kcon::headless::MessageBoxRecord&) {
@@ -339,6 +340,7 @@ TEST(ReceiveHandlerSpeedReply, PortFollowsTheModule) {
 TEST(ReceiveHandlerSpeedReply, HandlerIsNotReenteredUnderTheMessageBox) {
     Wiring w;
     w.state.reply_flag = true;
+    w.state.speedSetConnection = w.link.connection().id;  // a speed set went out
     std::int16_t stateWhileOpen = -1;
     QString areaWhileOpen = QStringLiteral("?");
     w.toolkit.setMessageBoxHook([&](const kcon::headless::MessageBoxRecord&) {

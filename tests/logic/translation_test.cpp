@@ -92,8 +92,10 @@ void connectModule(ConsoleFixture& f, sim::ModuleState initial = {}) {
 TEST(LanguageMenuTest, ChoosingTheOtherLanguageRemembersItAndSaysWhenItApplies) {
     ConsoleFixture f;
     std::vector<Language> remembered;
-    f.console.offerLanguages(Language::Chinese,
-                             [&remembered](Language chosen) { remembered.push_back(chosen); });
+    f.console.offerLanguages(Language::Chinese, [&remembered](Language chosen) {
+        remembered.push_back(chosen);
+        return QString();
+    });
     connectModule(f);
     f.toolkit.clearMessages();
     const auto* chinese = f.toolkit.action("languageChinese");
@@ -341,7 +343,7 @@ private:
 
 TEST_F(PseudoTranslationTest, EveryWindowMenuAndMessageSpeaksThroughTheTranslation) {
     ConsoleFixture f;
-    f.console.offerLanguages(Language::Chinese, [](Language) {});
+    f.console.offerLanguages(Language::Chinese, [](Language) { return QString(); });
     f.console.showDemoNotice(
         {core::main_texts::kDemoContactMode, core::main_texts::kDemoContactSimulator.arg(1),
          core::main_texts::kDemoContactSettings.arg(9600).arg(core::texts::kChoiceNone)});

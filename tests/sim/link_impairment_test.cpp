@@ -1,7 +1,7 @@
 // The simulator's radio link: block loss and bit errors at the rates it is given, repeatable
 // by seed.
 
-#include "tools/sim/model/link_impairment.h"
+#include "simulation/link_impairment.h"
 
 #include <gtest/gtest.h>
 

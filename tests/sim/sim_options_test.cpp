@@ -1,4 +1,4 @@
-#include "tools/sim/model/sim_options.h"
+#include "simulation/sim_options.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // Reading and setting a serial line's speed and parity through the kernel's termios2, which
 // carries any baud rate (14400 and 28800 have no B-constant) and the stick-parity flag.
 
-#include "tools/sim/model/module_model.h"
+#include "simulation/module_model.h"
 
 #include <optional>
 

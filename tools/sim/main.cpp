@@ -7,10 +7,10 @@
 #include "core/link_monitor.h"
 #include "core/monitor_files.h"
 #include "core/monitor_texts.h"
+#include "simulation/link_impairment.h"
+#include "simulation/module_model.h"
+#include "simulation/sim_options.h"
 #include "tools/sim/line_format.h"
-#include "tools/sim/model/link_impairment.h"
-#include "tools/sim/model/module_model.h"
-#include "tools/sim/model/sim_options.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "tools/sim/model/sim_options.h"
+#include "simulation/sim_options.h"
 
 #include "core/value_text.h"
 #include "datatests/data_files.h"
@@ -146,7 +146,7 @@ QString simUsage() {
         "  --noise RATE             send RATE random bytes per second on average\n"
         "  --verbose                log frames and settings to stderr\n"
         "  --pcapng FILE            record what was received and sent as a capture for\n"
-        "                           Wireshark (written when the simulator ends)\n"
+        "                           Wireshark (written as it comes)\n"
         "  --help                   show this text\n");
 }
 

@@ -1,4 +1,4 @@
-#include "tools/sim/model/module_model.h"
+#include "simulation/module_model.h"
 
 #include <QStringList>
 

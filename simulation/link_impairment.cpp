@@ -1,4 +1,4 @@
-#include "tools/sim/model/link_impairment.h"
+#include "simulation/link_impairment.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,7 +2,7 @@
 
 // kcon-sim's command line: which line to serve and how the simulated module starts and behaves.
 
-#include "tools/sim/model/module_model.h"
+#include "simulation/module_model.h"
 
 #include <QString>
 #include <QStringList>

@@ -13,6 +13,7 @@
 #include "platform/qt/thread_sleeper.h"
 #include "ui/qt/qt_toolkit.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -262,7 +263,7 @@ int main(int argc, char* argv[]) {
     kcon::platform::QtSerialPort port(ports);
     kcon::platform::ThreadSleeper sleeper;
     kcon::app::Console console(toolkit, port, sleeper, dataDirectory.path());
-    console.offerLanguages(language, [](Language) {});
+    console.offerLanguages(language, [](Language) { return QString(); });
     QWidget* main = kcon::qtui::QtToolkit::widgetOf(console.mainWindow().window());
 
     Tour tour(parser.value(outOption), kcon::app::languageName(language));
@@ -375,6 +376,17 @@ int main(int argc, char* argv[]) {
     });
     tour.thenWait(500);
     tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("dataset"), "continuous-send"); });
+    // 发射次数 10, stopped before its end: the report says so.
+    tour.thenDo([] {
+        if (QWidget* shown = shownTopLevel(QStringLiteral("dataset"))) {
+            if (auto* option = shown->findChild<QAbstractButton*>(QStringLiteral("Option5"))) {
+                option->click();
+            }
+            if (auto* count = shown->findChild<QLineEdit*>(QStringLiteral("Text3"))) {
+                count->setText(QStringLiteral("10"));
+            }
+        }
+    });
     tour.thenDo([] { click(QStringLiteral("dataset"), "Command1"); });
     tour.thenWait(4000);
     tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("dataset"), "continuous-send-running"); });
