@@ -89,7 +89,8 @@ public:
 
     // Starts on the module the console is connected to; `done` runs once, from the event loop
     // (never inside start()). A status pass or re-query still running is waited for first, and
-    // the module is compared with what it reported then. Not while running().
+    // the module is compared with what it reported then. Not while running(). `done` runs
+    // inside the apply's own timer tick: it may open a box, but must not destroy the apply.
     void start(const ModuleProfile& profile, const ApplyOptions& options, Done done);
     bool running() const { return static_cast<bool>(m_done); }
 
