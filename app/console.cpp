@@ -51,7 +51,7 @@ struct Console::Parts {
           receiveHandler(state, link, main, toolkit, statusQuery),
           startup(state, link, main, toolkit, sleeper, ports),
           commands(link, sleeper, state, statusQuery),
-          configuration(toolkit, main, files, commands),
+          configuration({toolkit, state, link, main, statusQuery, commands}, files),
           // Data tests: editing, single sends and the passive-mode requests.
           dataEditing(main, state, toolkit, files),
           dataSend(main, state, link, toolkit, sleeper, files, sendQueue),

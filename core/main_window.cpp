@@ -207,7 +207,8 @@ void MainWindow::buildMenus() {
     showUserData = &dataMenu->addAction("showUserData", t::kShowUserData);
     showStandardData = &dataMenu->addAction("showStandardData", t::kShowStandardData);
 
-    ui::Menu& settings = m_window->addMenu("settingsMenu", t::kSettingsMenu);
+    settingsMenu = &m_window->addMenu("settingsMenu", t::kSettingsMenu);
+    ui::Menu& settings = *settingsMenu;
     frequencySettings = &settings.addAction("cssetfreq", t::kFrequencySettings);
     moduleMode = &settings.addAction("moudle_sett", t::kModuleMode);
     moduleSerial = &settings.addAction("moudle_set_comm", t::kModuleSerial);

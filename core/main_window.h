@@ -111,6 +111,7 @@ public:
     ui::Action *createUserData = nullptr, *modifyUserData = nullptr, *showUserData = nullptr,
                *showStandardData = nullptr;
     // "参数设置&M":
+    ui::Menu* settingsMenu = nullptr;
     ui::Action* frequencySettings = nullptr;                          // "频率设置……"
     ui::Action* moduleMode = nullptr;                                 // "模块模式设置……"
     ui::Action* moduleSerial = nullptr;                               // "模块串口设置……"

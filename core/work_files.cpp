@@ -16,7 +16,11 @@ QString WorkFiles::path(const QString& fileName) const {
 }
 
 FileRead WorkFiles::read(const QString& fileName) const {
-    QFile file(path(fileName));
+    return readFile(path(fileName));
+}
+
+FileRead readFile(const QString& path) {
+    QFile file(path);
     if (!file.exists()) {
         return {FileRead::Status::Missing, {}, {}};
     }

@@ -42,6 +42,9 @@ private:
     QString m_directory;
 };
 
+// The file at `path`, read whole as WorkFiles::read reads its files.
+FileRead readFile(const QString& path);
+
 // Replaces the file at `path` with `bytes` through QSaveFile. Returns an empty string on
 // success, otherwise the reason; the old file is then untouched.
 QString saveFileContents(const QString& path, const QByteArray& bytes);

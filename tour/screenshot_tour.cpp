@@ -20,6 +20,8 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -78,6 +80,10 @@ public:
     }
     // The next message box opened is saved under name, then answered with OK.
     void expectBox(const QString& name) { m_boxNames.push_back(name); }
+    // The next file picker opened is saved under name, then answered with path.
+    void expectPicker(const QString& name, const QString& path) {
+        m_pickers.push_back({name, path});
+    }
 
     void save(QWidget* widget, const QString& name) {
         if (widget == nullptr) {
@@ -119,6 +125,15 @@ private:
     }
 
     void answerBox() {
+        if (auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            picker != nullptr && picker->isVisible() && !m_pickers.empty()) {
+            const auto [name, path] = m_pickers.front();
+            m_pickers.pop_front();
+            save(picker, name);
+            picker->selectFile(path);
+            static_cast<QDialog*>(picker)->accept();  // QFileDialog hides its override
+            return;
+        }
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible()) {
             return;
@@ -135,6 +150,7 @@ private:
     QString m_directory, m_suffix;
     std::deque<std::function<bool()>> m_steps;
     std::deque<QString> m_boxNames;
+    std::deque<std::pair<QString, QString>> m_pickers;
     QTimer m_stepTimer, m_boxTimer;
     bool m_inStep = false;
     bool m_failed = false;
@@ -280,6 +296,53 @@ int main(int argc, char* argv[]) {
     dialogFromMenu(tour, main, "moudle_set_comm", QStringLiteral("Form3"), "data-bits");
     dialogFromMenu(tour, main, "set_baud", QStringLiteral("Form4"), "baud-rate");
     dialogFromMenu(tour, main, "shenfen", QStringLiteral("addressme"), "passive-address");
+
+    // The module profiles: saved, then opened again with another transmit frequency, mode,
+    // address and version (the dialog with every kind of line), then with the version put back
+    // and applied (the box after 确定).
+    const QString profile = QDir(dataDirectory.path()).filePath(QStringLiteral("golden.json"));
+    const auto editProfile = [profile](const QList<std::pair<QByteArray, QByteArray>>& changes) {
+        QFile file(profile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        QByteArray text = file.readAll();
+        file.close();
+        for (const auto& [from, to] : changes) {
+            text.replace(from, to);
+        }
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write(text);
+        }
+    };
+    tour.thenDo([&tour, main, profile] {
+        tour.expectPicker(QStringLiteral("profile-save-picker"), profile);
+        tour.expectBox(QStringLiteral("message-profile-saved"));
+        action(main, "saveProfile")->trigger();
+    });
+    tour.thenWait(800);
+    tour.thenDo([&tour, main, profile, editProfile] {
+        editProfile({{"433925", "433950"},
+                     {"\"active\"", "\"passive\",\n        \"address\": 18"},
+                     {"K47-V2.10-A", "K47-V2.11-A"}});
+        tour.expectPicker(QStringLiteral("profile-open-picker"), profile);
+        action(main, "applyProfile")->trigger();
+    });
+    tour.thenWait(800);
+    tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("profileApply"), "profile-dialog"); });
+    tour.thenDo([] { click(QStringLiteral("profileApply"), "Command2"); });
+    tour.thenWait(300);
+    tour.thenDo([&tour, main, profile, editProfile] {
+        editProfile({{"K47-V2.11-A", "K47-V2.10-A"}});
+        tour.expectPicker(QStringLiteral("profile-open-picker"), profile);
+        action(main, "applyProfile")->trigger();
+    });
+    tour.thenWait(800);
+    tour.thenDo([&tour] {
+        tour.expectBox(QStringLiteral("message-profile-applied"));
+        click(QStringLiteral("profileApply"), "Command1");
+    });
+    tour.thenWait(12000);  // three sets, each read back
 
     // A refused frequency: the message of the frequency dialog.
     tour.thenDo([main] { action(main, "cssetfreq")->trigger(); });

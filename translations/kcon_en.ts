@@ -253,6 +253,10 @@
         <source>zh_CN</source>
         <translation>en_US</translation>
     </message>
+    <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
 </context>
 <context>
     <name>KconCli</name>
@@ -1171,6 +1175,105 @@
     </message>
 </context>
 <context>
+    <name>ModuleProfile</name>
+    <message>
+        <source>配置文件 %1：%2</source>
+        <translation>Profile %1: %2</translation>
+    </message>
+    <message>
+        <source>配置文件 %1，字段 %2：%3</source>
+        <translation>Profile %1, field %2: %3</translation>
+    </message>
+    <message>
+        <source>不是 JSON：%1（第 %2 行第 %3 列）</source>
+        <translation>not JSON: %1 (line %2, column %3)</translation>
+    </message>
+    <message>
+        <source>应为一个 JSON 对象 {…}</source>
+        <translation>must be one JSON object {…}</translation>
+    </message>
+    <message>
+        <source>缺少此字段</source>
+        <translation>this field is missing</translation>
+    </message>
+    <message>
+        <source>未知字段（可用的字段：%1）</source>
+        <translation>unknown field (the fields here are %1)</translation>
+    </message>
+    <message>
+        <source>不是 kcon 模块配置文件（应为 &quot;kcon-profile&quot;）</source>
+        <translation>not a kcon module profile (must be &quot;kcon-profile&quot;)</translation>
+    </message>
+    <message>
+        <source>不支持格式版本 %1（本程序读写格式版本 1）</source>
+        <translation>format version %1 is not supported (this program reads and writes format version 1)</translation>
+    </message>
+    <message>
+        <source>应为整数，不带引号</source>
+        <translation>must be a whole number, without quotes</translation>
+    </message>
+    <message>
+        <source>应为带引号的文字</source>
+        <translation>must be text in quotes</translation>
+    </message>
+    <message>
+        <source>null 不是设置值；要保持模块原样，请删去此字段</source>
+        <translation>null is no setting; to leave the module as it is, leave the field out</translation>
+    </message>
+    <message>
+        <source>应为 %1 之一</source>
+        <translation>must be one of %1</translation>
+    </message>
+    <message>
+        <source>频率以 kHz 为单位，应为 0 到 999999 之间的六位以内整数</source>
+        <translation>a frequency is in kHz, a whole number of at most six digits, 0 to 999999</translation>
+    </message>
+    <message>
+        <source>%1 kHz 不是 25 kHz 的整数倍</source>
+        <translation>%1 kHz is not a whole multiple of 25 kHz</translation>
+    </message>
+    <message>
+        <source>被动地址应为 0 到 255</source>
+        <translation>the passive address must be 0 to 255</translation>
+    </message>
+    <message>
+        <source>主动模式下模块没有被动地址，而此配置的 mode 为 &quot;active&quot;</source>
+        <translation>a module in active mode has no passive address, and this profile&apos;s mode is &quot;active&quot;</translation>
+    </message>
+    <message>
+        <source>普通形式下模块没有主从站点，而此配置的 work_form 为 &quot;normal&quot;</source>
+        <translation>a module in the normal form has no station, and this profile&apos;s work_form is &quot;normal&quot;</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>模块的设置还没有全部读出（缺少 %1），没有写入任何设置</source>
+        <translation>the module&apos;s settings have not all been read (%1 missing); nothing was written</translation>
+    </message>
+    <message>
+        <source>模块的软件版本 %1 与配置文件的 %2 不同，没有写入任何设置</source>
+        <translation>the module&apos;s version %1 differs from the profile&apos;s %2; nothing was written</translation>
+    </message>
+    <message>
+        <source>配置文件设了被动地址而没有设 mode，模块处于 %1：被动地址只在被动模式下才有，没有写入任何设置</source>
+        <translation>the profile sets a passive address but no mode, and the module&apos;s mode is %1: a module has a passive address only in passive mode; nothing was written</translation>
+    </message>
+    <message>
+        <source>配置文件设了主从站点而没有设 work_form，模块处于 %1：主从站点只在省电形式下才有，没有写入任何设置</source>
+        <translation>the profile sets a station but no work_form, and the module&apos;s work form is %1: a module has a station only in the power-saving form; nothing was written</translation>
+    </message>
+    <message>
+        <source>写入 %1 后模块没有回答</source>
+        <translation>the module did not answer after %1 was written</translation>
+    </message>
+    <message>
+        <source>重读设置时模块没有回答 %1 的查询</source>
+        <translation>the module did not answer the %1 query when its settings were read again</translation>
+    </message>
+</context>
+<context>
     <name>MonitorRows</name>
     <message>
         <source>在线查询</source>
@@ -1383,6 +1486,125 @@
     <message>
         <source>%1应答未经请求（已丢弃）</source>
         <translation>%1 reply not asked for (dropped)</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileDialog</name>
+    <message>
+        <source>保存模块配置……</source>
+        <translation>Save module profile…</translation>
+    </message>
+    <message>
+        <source>按配置文件设置……</source>
+        <translation>Set from profile…</translation>
+    </message>
+    <message>
+        <source>保存模块配置（同名文件将被替换）</source>
+        <translation>Save module profile (a file of the same name is replaced)</translation>
+    </message>
+    <message>
+        <source>按配置文件设置</source>
+        <translation>Set from profile</translation>
+    </message>
+    <message>
+        <source>模块配置文件</source>
+        <translation>Module profiles</translation>
+    </message>
+    <message>
+        <source>无法保存配置文件 %1：<byte value="xd"/><byte value="xd"/>%2</source>
+        <translation>Could not save the profile %1:<byte value="xd"/><byte value="xd"/>%2</translation>
+    </message>
+    <message>
+        <source>已保存模块配置到 %1</source>
+        <translation>The module profile was saved to %1</translation>
+    </message>
+    <message>
+        <source>模块的设置还没有全部读出（缺少 %1），请先连接模块。</source>
+        <translation>The module&apos;s settings have not all been read (%1 missing). Connect to the module first.</translation>
+    </message>
+    <message>
+        <source>正在按配置文件设置模块，请等设置完毕。</source>
+        <translation>A profile is being applied to the module. Wait until it has finished.</translation>
+    </message>
+    <message>
+        <source>配置文件：%1</source>
+        <translation>Profile: %1</translation>
+    </message>
+    <message>
+        <source>保存于 %1，串口设备 %2</source>
+        <translation>Saved %1 through %2</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>模块现在</source>
+        <translation>Module now</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>← 将写入</source>
+        <translation>← to be written</translation>
+    </message>
+    <message>
+        <source>（不改）</source>
+        <translation>(left alone)</translation>
+    </message>
+    <message>
+        <source>软件版本不同：模块 %1，配置文件 %2。确定时不写入任何设置。</source>
+        <translation>The versions differ: module %1, profile %2. OK writes nothing.</translation>
+    </message>
+    <message>
+        <source>模块与配置文件一致，确定时不写入。</source>
+        <translation>The module matches the profile; OK writes nothing.</translation>
+    </message>
+    <message>
+        <source>%1（十六进制 %2）</source>
+        <translation>%1 (hex %2)</translation>
+    </message>
+    <message>
+        <source>%1 kHz</source>
+        <translation>%1 kHz</translation>
+    </message>
+    <message>
+        <source>%1 bps</source>
+        <translation>%1 bps</translation>
+    </message>
+    <message>
+        <source>模块已按配置文件设置，重读核对无误。</source>
+        <translation>The module has been set from the profile, and reading it again shows every setting.</translation>
+    </message>
+    <message>
+        <source>模块没有全部按配置文件设置上。</source>
+        <translation>The module did not take every setting of the profile.</translation>
+    </message>
+    <message>
+        <source>写入：%1</source>
+        <translation>Written: %1</translation>
+    </message>
+    <message>
+        <source>写入：无</source>
+        <translation>Written: none</translation>
+    </message>
+    <message>
+        <source>核对无误：%1</source>
+        <translation>Verified: %1</translation>
+    </message>
+    <message>
+        <source>核对无误：无</source>
+        <translation>Verified: none</translation>
+    </message>
+    <message>
+        <source>串口中断，没有设置完毕，也没有核对。</source>
+        <translation>The port was lost before the profile was applied and verified.</translation>
+    </message>
+    <message>
+        <source>没有设置上：%1（模块 %2，配置文件 %3）</source>
+        <translation>Not taken: %1 (module %2, profile %3)</translation>
     </message>
 </context>
 <context>

@@ -318,6 +318,15 @@ public:
     virtual void onTick(std::function<void()> handler) = 0;
 };
 
+// A kind of file a file picker offers: what the operator reads ("模块配置文件") and the suffix
+// without its dot ("json"). The picker lists those files first (all files are a choice too),
+// and a name chosen without a suffix gets this one.
+struct FileType {
+    QString description;
+    QString suffix;
+    friend bool operator==(const FileType&, const FileType&) = default;
+};
+
 // The picture beside a message box's text: what kind of news the box brings.
 enum class MessageIcon {
     None,
@@ -344,8 +353,14 @@ public:
     // The file picker for a file to write: opens in `directory` with `suggestedName` filled in
     // and returns the chosen path, or nullopt when cancelled. It never asks whether an existing
     // file may be replaced: what happens to one is the caller's to decide and to say in `title`.
+    // With a type, it offers that kind of file.
     virtual std::optional<QString> saveFileName(const QString& title, const QString& directory,
-                                                const QString& suggestedName) = 0;
+                                                const QString& suggestedName,
+                                                const std::optional<FileType>& type = {}) = 0;
+    // The file picker for a file to read: opens in `directory`, offers files of `type` and
+    // returns an existing file the operator chose, or nullopt when cancelled.
+    virtual std::optional<QString> openFileName(const QString& title, const QString& directory,
+                                                const FileType& type) = 0;
     virtual void beep() = 0;
     // Puts plain text on the system clipboard, for the operator to paste elsewhere.
     virtual void setClipboardText(const QString& text) = 0;

@@ -3,6 +3,7 @@
 // reaches; a text without the mark was never given to it).
 
 #include "app/language.h"
+#include "config/profile_texts.h"
 #include "core/link_monitor.h"
 #include "core/main_window.h"
 #include "core/main_window_texts.h"
@@ -12,6 +13,7 @@
 #include "tests/logic/console_fixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -396,6 +398,31 @@ TEST_F(PseudoTranslationTest, LinkMonitorRowsAndThePassiveAddressDialog) {
     f.clock.advance(1s);
     ASSERT_TRUE(f.toolkit.window("addressme")->isShown());
     expectEveryTextTranslated(f.toolkit, "the passive-address dialog");
+}
+
+// The module profiles: the saved notice, the apply dialog with a differing field and another
+// version, and the box after 确定.
+TEST_F(PseudoTranslationTest, TheProfileDialogAndItsBox) {
+    ConsoleFixture f;
+    connectModule(f);
+    const QString path = f.dataDir.filePath(QStringLiteral("golden.json"));
+    f.toolkit.answerNextFilePick(path);
+    ASSERT_TRUE(f.toolkit.trigger("saveProfile"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray text = file.readAll();
+    text.replace("433925", "433950");
+    ASSERT_TRUE(file.resize(0) && file.write(text) == text.size());
+    file.close();
+    f.toolkit.answerNextFilePick(path);
+    ASSERT_TRUE(f.toolkit.trigger("applyProfile"));
+    ASSERT_TRUE(f.toolkit.window("profileApply")->isShown());
+    expectEveryTextTranslated(f.toolkit, "the profile dialog");
+    ASSERT_TRUE(f.toolkit.click("profileApply", "Command1"));
+    f.clock.advance(10s);
+    ASSERT_FALSE(f.toolkit.messages().empty());
+    EXPECT_EQ(f.toolkit.messages().back().title, config::profile_texts::kResultTitle.toString());
+    expectEveryTextTranslated(f.toolkit, "the profile's box");
 }
 
 }  // namespace

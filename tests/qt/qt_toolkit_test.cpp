@@ -855,6 +855,49 @@ TEST_F(QtToolkitTest, MessageBoxShowsTheIconItIsGiven) {
     }
 }
 
+// A picker given a kind of file lists those files first; saving gives a name typed without a
+// suffix that kind's suffix, opening takes only a file that is there.
+TEST_F(QtToolkitTest, APickerForAKindOfFileOffersItAndGivesItsSuffix) {
+    QTemporaryDir dir;
+    const QString golden = QDir(dir.path()).filePath(QStringLiteral("golden.json"));
+    {
+        QFile file(golden);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const ui::FileType profiles{QStringLiteral("模块配置文件"), QStringLiteral("json")};
+    QStringList filters;
+    bool opening = false;
+    QString typed;
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, &operatorTimer, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name =
+            dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (name == nullptr || !filters.isEmpty()) {
+            return;
+        }
+        filters = dialog->nameFilters();
+        opening = dialog->acceptMode() == QFileDialog::AcceptOpen &&
+                  dialog->fileMode() == QFileDialog::ExistingFile;
+        name->setText(typed);
+        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+    });
+    operatorTimer.start(20);
+
+    typed = QStringLiteral("line7");
+    EXPECT_EQ(m_toolkit.saveFileName("保存模块配置", dir.path(), "module-profile.json", profiles),
+              QDir(dir.path()).filePath(QStringLiteral("line7.json")));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("模块配置文件 (*.json)"),
+                                    QStringLiteral("所有文件 (*)")}));
+    EXPECT_FALSE(opening);
+
+    filters.clear();
+    typed = QStringLiteral("golden.json");
+    EXPECT_EQ(m_toolkit.openFileName("按配置文件设置", dir.path(), profiles), golden);
+    EXPECT_EQ(filters.value(0), QStringLiteral("模块配置文件 (*.json)"));
+    EXPECT_TRUE(opening);
+}
+
 // The picker speaks the console's language whatever the system's locale (the tests run under
 // C.UTF-8), and opens wide enough to show every column of its file list.
 TEST_F(QtToolkitTest, FilePickerSpeaksChineseAndShowsEveryColumnWhole) {

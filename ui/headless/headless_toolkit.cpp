@@ -161,8 +161,18 @@ std::optional<QString> HeadlessToolkit::inputBox(const QString& prompt, const QS
 }
 
 std::optional<QString> HeadlessToolkit::saveFileName(const QString& title, const QString& directory,
-                                                     const QString& suggestedName) {
-    FilePickRecord record{m_clock.now(), title, directory, suggestedName, std::nullopt, false};
+                                                     const QString& suggestedName,
+                                                     const std::optional<ui::FileType>& type) {
+    return pickFile(
+        {m_clock.now(), title, directory, suggestedName, std::nullopt, false, false, type});
+}
+
+std::optional<QString> HeadlessToolkit::openFileName(const QString& title, const QString& directory,
+                                                     const ui::FileType& type) {
+    return pickFile({m_clock.now(), title, directory, {}, std::nullopt, false, true, type});
+}
+
+std::optional<QString> HeadlessToolkit::pickFile(FilePickRecord record) {
     if (auto hook = m_filePickHook) {
         ++m_openFilePickers;
         hook(record);
@@ -171,7 +181,7 @@ std::optional<QString> HeadlessToolkit::saveFileName(const QString& title, const
     }
     if (m_filePicks.empty()) {
         m_filePickRecords.push_back(record);
-        reportError("unexpected file picker \"" + title.toStdString() +
+        reportError("unexpected file picker \"" + record.title.toStdString() +
                     "\": no answer was scripted");
         return std::nullopt;
     }

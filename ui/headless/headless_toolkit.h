@@ -62,8 +62,10 @@ struct FilePickRecord {
     QString title;
     QString directory;
     QString suggestedName;
-    std::optional<QString> answer;  // what saveFileName returned; nullopt: cancelled
-    bool scripted = false;          // false: no answer was waiting (reported as an error)
+    std::optional<QString> answer;     // what the picker returned; nullopt: cancelled
+    bool scripted = false;             // false: no answer was waiting (reported as an error)
+    bool opening = false;              // openFileName: a file to read
+    std::optional<ui::FileType> type;  // the kind of file offered
 };
 
 // An interval timer on the virtual clock. It ticks only while started with an interval above
@@ -124,7 +126,11 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     std::optional<QString> saveFileName(const QString& title, const QString& directory,
-                                        const QString& suggestedName) override;
+                                        const QString& suggestedName,
+                                        const std::optional<ui::FileType>& type = {}) override;
+    // Takes its answer from the same queue as saveFileName.
+    std::optional<QString> openFileName(const QString& title, const QString& directory,
+                                        const ui::FileType& type) override;
     void beep() override { ++m_beeps; }
     void setClipboardText(const QString& text) override { m_clipboard = text; }
     void processEvents() override { m_clock.runDue(); }
@@ -254,6 +260,7 @@ private:
 
     template <class Control>
     Control* find(const std::string& window, const std::string& name) const;
+    std::optional<QString> pickFile(FilePickRecord record);
     // The window and control an operator action names, if the operator can reach them; reports
     // why not otherwise.
     HeadlessWindow* reachableWindow(const std::string& action, const std::string& window);

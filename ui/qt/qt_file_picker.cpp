@@ -27,6 +27,8 @@ constexpr const char* kFolderType = QT_TRANSLATE_NOOP("FilePicker", "文件夹")
 // %1: the file's suffix in capitals, as "LOG 文件".
 constexpr const char* kSuffixFileType = QT_TRANSLATE_NOOP("FilePicker", "%1 文件");
 constexpr const char* kFileType = QT_TRANSLATE_NOOP("FilePicker", "文件");
+// The choice beside the offered kind of file.
+constexpr const char* kAllFiles = QT_TRANSLATE_NOOP("FilePicker", "所有文件");
 // The locale the sizes are written in: the console's language, not the system's.
 constexpr const char* kSizeLocale = QT_TRANSLATE_NOOP("FilePicker", "zh_CN");
 const QString kModifiedFormat = QStringLiteral("yyyy-MM-dd HH:mm");
@@ -100,17 +102,44 @@ void fitColumns(QFileDialog& dialog) {
     dialog.resize(QSize(total + kBesideList, kPickerHeight).expandedTo(dialog.sizeHint()));
 }
 
+// The kind of file first, then every file.
+void offer(QFileDialog& dialog, const ui::FileType& type) {
+    dialog.setNameFilters({QStringLiteral("%1 (*.%2)").arg(type.description, type.suffix),
+                           translated(kAllFiles) + QStringLiteral(" (*)")});
+}
+
+QFileDialog* makePicker(QWidget* parent, const QString& title, const QString& directory) {
+    auto* dialog = new QFileDialog(parent, title, directory);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->setProxyModel(new ConsoleLanguageColumns(dialog));
+    return dialog;
+}
+
 }  // namespace
 
 QFileDialog* makeSaveFilePicker(QWidget* parent, const QString& title, const QString& directory,
-                                const QString& suggestedName) {
-    auto* dialog = new QFileDialog(parent, title, directory);
+                                const QString& suggestedName,
+                                const std::optional<ui::FileType>& type) {
+    QFileDialog* dialog = makePicker(parent, title, directory);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog->setViewMode(QFileDialog::Detail);
-    dialog->setProxyModel(new ConsoleLanguageColumns(dialog));
+    if (type) {
+        offer(*dialog, *type);
+        dialog->setDefaultSuffix(type->suffix);
+    }
     dialog->selectFile(suggestedName);
+    fitColumns(*dialog);
+    return dialog;
+}
+
+QFileDialog* makeOpenFilePicker(QWidget* parent, const QString& title, const QString& directory,
+                                const ui::FileType& type) {
+    QFileDialog* dialog = makePicker(parent, title, directory);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setOptions(QFileDialog::DontUseNativeDialog);
+    offer(*dialog, type);
     fitColumns(*dialog);
     return dialog;
 }

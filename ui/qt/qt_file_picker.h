@@ -3,6 +3,8 @@
 // The file picker of the Qt backend: Qt's own save dialog, in the console's language whatever
 // the system's locale, and wide enough to show every column of its file list.
 
+#include "ui/toolkit.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,8 +15,14 @@ class QWidget;
 namespace kcon::qtui {
 
 // The picker for a file to write, not yet shown: opens in `directory` with `suggestedName`
-// filled in, and never asks whether an existing file may be replaced.
+// filled in, and never asks whether an existing file may be replaced. With a type, it lists
+// that kind of file first and gives its suffix to a name chosen without one.
 QFileDialog* makeSaveFilePicker(QWidget* parent, const QString& title, const QString& directory,
-                                const QString& suggestedName);
+                                const QString& suggestedName,
+                                const std::optional<ui::FileType>& type = {});
+// The picker for an existing file to read, not yet shown: opens in `directory` and lists files
+// of `type` first.
+QFileDialog* makeOpenFilePicker(QWidget* parent, const QString& title, const QString& directory,
+                                const ui::FileType& type);
 
 }  // namespace kcon::qtui

@@ -219,12 +219,25 @@ std::optional<QString> QtToolkit::inputBox(const QString& prompt, const QString&
 }
 
 std::optional<QString> QtToolkit::saveFileName(const QString& title, const QString& directory,
-                                               const QString& suggestedName) {
+                                               const QString& suggestedName,
+                                               const std::optional<ui::FileType>& type) {
     if (m_core->quitting) {
         return std::nullopt;
     }
-    QPointer<QFileDialog> dialog =
-        makeSaveFilePicker(dialogParent(*m_core), title, directory, suggestedName);
+    return pickFile(
+        makeSaveFilePicker(dialogParent(*m_core), title, directory, suggestedName, type));
+}
+
+std::optional<QString> QtToolkit::openFileName(const QString& title, const QString& directory,
+                                               const ui::FileType& type) {
+    if (m_core->quitting) {
+        return std::nullopt;
+    }
+    return pickFile(makeOpenFilePicker(dialogParent(*m_core), title, directory, type));
+}
+
+std::optional<QString> QtToolkit::pickFile(QFileDialog* picker) {
+    QPointer<QFileDialog> dialog = picker;
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (dialog.isNull()) {
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QFileDialog;
 class QTimer;
 class QWidget;
 
@@ -40,7 +41,10 @@ public:
     // Qt's own file dialog, the same on every desktop, that takes an existing file without
     // asking whether to replace it.
     std::optional<QString> saveFileName(const QString& title, const QString& directory,
-                                        const QString& suggestedName) override;
+                                        const QString& suggestedName,
+                                        const std::optional<ui::FileType>& type = {}) override;
+    std::optional<QString> openFileName(const QString& title, const QString& directory,
+                                        const ui::FileType& type) override;
     void beep() override;
     void setClipboardText(const QString& text) override;
     void processEvents() override;
@@ -64,6 +68,8 @@ public:
     static QWidget* widgetOf(ui::Window& window);
 
 private:
+    // Runs a picker made by qt_file_picker and deletes it.
+    std::optional<QString> pickFile(QFileDialog* picker);
     void runWhenNothingModal();
 
     bool m_busy = false;
