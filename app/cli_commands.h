@@ -25,6 +25,9 @@ int runSend(CliSession& session);
 int runLinkTest(CliSession& session);
 int runLog(CliSession& session);
 int runMonitor(CliSession& session);
+int runProfileSave(CliSession& session);
+int runProfileDiff(CliSession& session);
+int runProfileApply(CliSession& session);
 
 // The windows and items the commands work, by the names the console gives them.
 inline const std::string kSetupWindow = "canshuset";

@@ -47,6 +47,15 @@ Refusal readPort(const QString& port, CliRequest& request) {
     return std::nullopt;
 }
 
+Refusal readSpeed(const QString& value, CliRequest& request) {
+    if (value == QStringLiteral("auto")) {
+        request.connect.autoSpeed = true;
+        return std::nullopt;
+    }
+    static const Read fixed = speed(into(&CliRequest::connect, &ConnectOptions::speed));
+    return fixed(value, request);
+}
+
 Refusal readLanguage(const QString& name, CliRequest& request) {
     request.connect.language = languageNamed(name);
     if (!request.connect.language) {
@@ -83,8 +92,11 @@ const Options& connectOptions() {
          QStringLiteral("Port number 1 to 8 as in the set-up dialog's list (USB and ACM adapters "
                         "first, then the on-board ports), or a device path. Default 1."),
          readPort},
-        {QStringLiteral("speed"), QStringLiteral("BAUD"),
-         QStringLiteral("Port speed: %1. Default 1200.").arg(speedList()), speed(at(&C::speed))},
+        {QStringLiteral("speed"), QStringLiteral("BAUD|auto"),
+         QStringLiteral("Port speed: %1; or auto: search the speeds and data-bit modes as "
+                        "自动检测 does and go on at what answered. Default 1200.")
+             .arg(speedList()),
+         readSpeed},
         {QStringLiteral("nine-bit"), QString(),
          QStringLiteral("Nine-bit data mode (标记 (Mark) parity)."), flag(at(&C::nineBit))},
         {QStringLiteral("timeout"), QStringLiteral("SECONDS"),
@@ -305,6 +317,15 @@ std::optional<QString> contradiction(const CliRequest& request) {
     return std::nullopt;
 }
 
+const Options& profileApplyOptions() {
+    static const Options options{
+        {QStringLiteral("any-version"), QString(),
+         QStringLiteral("Apply to a module whose version text differs from the profile's."),
+         flag(into(&CliRequest::profile, &ProfileOptions::anyVersion))},
+    };
+    return options;
+}
+
 // --- the commands ---
 
 struct CommandInfo {
@@ -348,6 +369,19 @@ const std::vector<CommandInfo>& commands() {
          "monitor",
          "Connect, then print every frame on the line as a decoded row (通信监视) until Ctrl+C.",
          {&durationOption()}},
+        {Command::ProfileSave,
+         "profile save",
+         "Read the module and write its settings to the profile FILE (JSON).",
+         {}},
+        {Command::ProfileDiff,
+         "profile diff",
+         "Compare the module with the profile FILE: one line per field that differs.",
+         {}},
+        {Command::ProfileApply,
+         "profile apply",
+         "Set the module to the profile FILE (only what differs), then re-read and verify "
+         "every field.",
+         {&profileApplyOptions()}},
     };
     return commands;
 }
@@ -362,7 +396,7 @@ QString programHelp() {
                                      "from a script.\n\nCommands:\n");
     for (const CommandInfo& info : commands()) {
         help += QStringLiteral("  %1%2\n")
-                    .arg(QString::fromLatin1(info.name).leftJustified(10))
+                    .arg(QString::fromLatin1(info.name).leftJustified(15))
                     .arg(QString::fromUtf8(info.summary));
     }
     help +=
@@ -419,15 +453,25 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
         return CliExit{exit_code::kPassed,
                        QStringLiteral("%1 %2\n").arg(kProgram, QStringLiteral(KCON_VERSION))};
     }
+    // profile takes its action as a second word.
+    const bool profile = first == QStringLiteral("profile");
+    const QString name = profile ? first + QLatin1Char(' ') + rest.value(1) : first;
     const auto info = std::find_if(commands().begin(), commands().end(), [&](const auto& command) {
-        return first == QLatin1String(command.name);
+        return name == QLatin1String(command.name);
     });
+    if (profile && info == commands().end()) {
+        return usageError(rest.size() < 2 ? QStringLiteral("profile needs save, diff or apply")
+                                          : QStringLiteral("unknown profile action '%1'; the "
+                                                           "actions are save, diff and apply")
+                                                .arg(rest.value(1)));
+    }
     if (info == commands().end()) {
         return usageError(
             QStringLiteral("unknown command '%1'; the commands are status, search, set, send, "
-                           "linktest, log, monitor")
+                           "linktest, log, monitor, profile")
                 .arg(first));
     }
+    const qsizetype words = profile ? 2 : 1;
 
     // The connection's options, help, then the command's own: in that order in its help.
     QCommandLineParser parser;
@@ -444,24 +488,30 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
         }
     }
     // The parser takes the program's name first; the command is not an option.
-    if (!parser.parse(QStringList{kProgram} + rest.mid(1))) {
+    if (!parser.parse(QStringList{kProgram} + rest.mid(words))) {
         return usageError(parser.errorText());
     }
     if (parser.isSet(help)) {
         // Qt's usage line names the program as it was started, without the command.
         QString text = parser.helpText();
-        text.replace(
-            0, text.indexOf(QLatin1Char('\n')),
-            QStringLiteral("Usage: %1 %2 [options]").arg(kProgram, QLatin1String(info->name)));
+        text.replace(0, text.indexOf(QLatin1Char('\n')),
+                     QStringLiteral("Usage: %1 %2 [options]%3")
+                         .arg(kProgram, QLatin1String(info->name),
+                              profile ? QStringLiteral(" FILE") : QString()));
         return CliExit{exit_code::kPassed, text};
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(QStringLiteral("unexpected argument '%1'")
-                              .arg(parser.positionalArguments().constFirst()));
-    }
-
+    QStringList positional = parser.positionalArguments();
     CliRequest request;
     request.command = info->command;
+    if (profile) {
+        if (positional.isEmpty() || positional.front().isEmpty()) {
+            return usageError(QStringLiteral("%1 needs the profile FILE").arg(name));
+        }
+        request.profile.file = positional.takeFirst();
+    }
+    if (!positional.isEmpty()) {
+        return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.constFirst()));
+    }
     std::optional<QString> refused = readOptions(parser, {&connectOptions()}, request);
     if (!refused) {
         refused = readOptions(parser, info->options, request);

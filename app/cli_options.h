@@ -27,7 +27,18 @@ inline constexpr int kOutputFailed = 5;  // the results or the log could not be 
 inline constexpr int kInterrupted = 6;   // a counted run stopped by a signal before its end
 }  // namespace exit_code
 
-enum class Command { Status, Search, Set, Send, LinkTest, Log, Monitor };
+enum class Command {
+    Status,
+    Search,
+    Set,
+    Send,
+    LinkTest,
+    Log,
+    Monitor,
+    ProfileSave,
+    ProfileDiff,
+    ProfileApply
+};
 
 // How kcon-cli connects: what the operator picks in the set-up dialog.
 struct ConnectOptions {
@@ -37,6 +48,8 @@ struct ConnectOptions {
     bool numberListed = true;
     int speed = 1200;
     bool nineBit = false;
+    // --speed auto: the module is searched as 自动检测 does, speed and data-bit mode alike.
+    bool autoSpeed = false;
     // The longest a step waits for the module where the console itself has no timer (the
     // answer after a set, the speed reply, blocks still on their way back).
     std::chrono::milliseconds timeout{10000};
@@ -94,6 +107,12 @@ struct LogOptions {
     QString output;                                     // empty: standard output
 };
 
+// `profile save|diff|apply FILE`.
+struct ProfileOptions {
+    QString file;
+    bool anyVersion = false;  // apply to a module whose version differs from the profile's
+};
+
 struct CliRequest {
     Command command = Command::Status;
     ConnectOptions connect;
@@ -101,6 +120,7 @@ struct CliRequest {
     DataOptions data;
     LinkTestOptions linkTest;
     LogOptions log;
+    ProfileOptions profile;
 };
 
 // The program ends at once: help or version printed (status 0), or a usage error (status 2).

@@ -8,34 +8,12 @@
 
 namespace kcon::app {
 
-namespace {
-
-namespace t = cli_texts;
-using namespace std::chrono_literals;
-
-// The search: 2000 ms before the port opens, then 19 steps of 500 ms.
-constexpr ui::Millis kSearchLength = 12s;
-
-}  // namespace
-
 // 自动检测 in the set-up dialog, then what answered, at the speed and data bits it answered at.
 int runSearch(CliSession& session) {
-    if (const auto failed = session.startConsole()) {
+    if (const auto failed = session.findModule()) {
         return *failed;
     }
     CliConsole& console = session.connected();
-    session.toolkit().click(kSetupWindow, "Command3");
-    if (!console.link().isOpen()) {
-        return session.openFailure();
-    }
-    session.pump().runUntil(
-        [&] { return session.moduleWorking() || session.setupShown() || session.portLost(); },
-        kSearchLength);
-    if (!session.moduleWorking()) {
-        session.fail(session.portLost() ? t::kPortLost.arg(session.device())
-                                        : t::kNotFound.arg(session.device()));
-        return exit_code::kNoModule;
-    }
     // What answered, under the names and in the words of the status fields, read from the
     // port as status reads them (a line lost in the status pass below would leave nothing to
     // read); the settings string beside them is what kcon-sim's --only-at takes.

@@ -40,6 +40,8 @@ constexpr Millis kSetupDialogWait = 1s;
 // A status pass after its presence reply: the first query after 1000 ms, then eight steps of
 // 300 ms; with room for the machine.
 constexpr Millis kStatusPassLength = 4s;
+// The search: 2000 ms before the port opens, then 19 steps of 500 ms.
+constexpr Millis kSearchLength = 12s;
 
 // A message box's text on one line.
 QString oneLine(QString text) {
@@ -75,9 +77,16 @@ struct CommandEntry {
     CommandRun run;
 };
 const CommandEntry kCommandRuns[] = {
-    {Command::Status, runStatus},   {Command::Search, runSearch},     {Command::Set, runSet},
-    {Command::Send, runSend},       {Command::LinkTest, runLinkTest}, {Command::Log, runLog},
+    {Command::Status, runStatus},
+    {Command::Search, runSearch},
+    {Command::Set, runSet},
+    {Command::Send, runSend},
+    {Command::LinkTest, runLinkTest},
+    {Command::Log, runLog},
     {Command::Monitor, runMonitor},
+    {Command::ProfileSave, runProfileSave},
+    {Command::ProfileDiff, runProfileDiff},
+    {Command::ProfileApply, runProfileApply},
 };
 
 }  // namespace
@@ -285,7 +294,29 @@ bool CliSession::waitForSetupDialog() {
 }
 
 std::optional<int> CliSession::connect() {
+    if (m_request.connect.autoSpeed) {
+        if (auto failed = findModule()) {
+            return failed;
+        }
+        return awaitStatusPass(QString());
+    }
     return connect(m_request.connect.speed, m_request.connect.nineBit);
+}
+
+std::optional<int> CliSession::findModule() {
+    if (auto failed = startConsole()) {
+        return failed;
+    }
+    m_toolkit.click(kSetupWindow, "Command3");
+    if (!m_console->link().isOpen()) {
+        return openFailure();
+    }
+    m_pump.runUntil([&] { return moduleWorking() || setupShown() || portLost(); }, kSearchLength);
+    if (!moduleWorking()) {
+        fail(portLost() ? t::kPortLost.arg(device()) : t::kNotFound.arg(device()));
+        return exit_code::kNoModule;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> CliSession::connect(int speed, bool nineBit) {

@@ -75,6 +75,9 @@ public:
     // answer in; otherwise the exit status, said why. Without arguments: as the request asks.
     std::optional<int> connect();
     std::optional<int> connect(int speed, bool nineBit);
+    // 自动检测 in the set-up dialog of a fresh console, up to the module's presence reply (its
+    // status pass follows); otherwise the exit status, said why.
+    std::optional<int> findModule();
     // A fresh console with the set-up dialog shown and the request's port picked in it.
     std::optional<int> startConsole();
     // The console goes (a data-bits change starts a fresh one); the monitor lets go of it first.

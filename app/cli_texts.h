@@ -133,6 +133,19 @@ inline constexpr Text kNoFigureYet{"KconCli", QT_TRANSLATE_NOOP("KconCli", "—"
 
 inline constexpr Text kBlocksFailed{"KconCli", QT_TRANSLATE_NOOP("KconCli", "--blocks：%1：%2")};
 
+// profile
+inline constexpr Text kProfileFileFailed{"KconCli",
+                                         QT_TRANSLATE_NOOP("KconCli", "配置文件 %1：%2")};
+inline constexpr Text kProfileUnread{"KconCli",
+                                     QT_TRANSLATE_NOOP("KconCli", "模块的设置没有全部读出：%1。")};
+inline constexpr Text kProfileVersionRefused{
+    "KconCli",
+    QT_TRANSLATE_NOOP(
+        "KconCli",
+        "模块版本 %1 与配置文件的 %2 不同：没有写入任何设置（--any-version 仍然写入）。")};
+inline constexpr Text kProfileApplyUnended{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "按配置文件设置没有结束：模块不再应答。")};
+
 // log
 inline constexpr Text kLogFailed{"KconCli",
                                  QT_TRANSLATE_NOOP("KconCli", "接收记录已停止：%1 无法写入：%2。")};

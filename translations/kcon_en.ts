@@ -524,6 +524,22 @@
         <source>抓包已停止：%1 无法写入：%2。此前记录的帧保留在文件中。</source>
         <translation>the capture stopped: %1 could not be written: %2. The frames recorded before it stay in the file.</translation>
     </message>
+    <message>
+        <source>配置文件 %1：%2</source>
+        <translation>profile %1: %2</translation>
+    </message>
+    <message>
+        <source>模块的设置没有全部读出：%1。</source>
+        <translation>the module's settings were not all read: %1.</translation>
+    </message>
+    <message>
+        <source>模块版本 %1 与配置文件的 %2 不同：没有写入任何设置（--any-version 仍然写入）。</source>
+        <translation>the module's version %1 is not the profile's %2: nothing was written (--any-version writes anyway).</translation>
+    </message>
+    <message>
+        <source>按配置文件设置没有结束：模块不再应答。</source>
+        <translation>setting the module by the profile did not end: the module stopped answering.</translation>
+    </message>
 </context>
 <context>
     <name>LinkMonitor</name>

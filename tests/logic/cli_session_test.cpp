@@ -1007,5 +1007,88 @@ TEST(CliLinkTest, BlocksWritesOneCsvLinePerBlockAndTheReportNamesTheFile) {
     EXPECT_TRUE(refused.port.writes().empty());
 }
 
+// kcon-cli's profile commands over the apply logic the window uses: save, diff, apply, with
+// --speed auto finding the module first.
+TEST(CliProfile, SaveDiffAndApplyBringAModuleToAGoldenOneAndProveIt) {
+    QTemporaryDir dir;
+    const QString golden = dir.filePath(QStringLiteral("golden.json"));
+    sim::ModuleState goldenState = moduleAt(kCode4800);
+    goldenState.txKhz = 434100;
+    goldenState.rxKhz = 434050;
+    goldenState.mode = sim::Mode::Passive;
+    goldenState.address = QByteArrayLiteral("12");
+    goldenState.dataBits = sim::DataBits::Nine;
+    goldenState.workForm = sim::WorkForm::PowerSaving;
+    goldenState.station = sim::Station::Slave;
+    {
+        CliBench bench;
+        bench.attachModule(goldenState);
+        ASSERT_EQ(bench.run({QStringLiteral("profile"), QStringLiteral("save"), golden,
+                             QStringLiteral("--speed"), QStringLiteral("auto")}),
+                  0)
+            << bench.errors();
+        EXPECT_EQ(bench.printed(QStringLiteral("profile_file")), golden);
+    }
+
+    CliBench bench;
+    bench.attachModule(moduleAt(kCode1200));
+    EXPECT_EQ(bench.run({QStringLiteral("profile"), QStringLiteral("diff"), golden}), 1);
+    EXPECT_EQ(bench.out.size(), 8) << bench.out.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(bench.out.contains(QStringLiteral("tx_frequency\t433925\t434100")));
+    EXPECT_TRUE(bench.out.contains(QStringLiteral("address\t\t18")));
+
+    bench.out.clear();
+    ASSERT_EQ(bench.run({QStringLiteral("profile"), QStringLiteral("apply"), golden}), 0)
+        << bench.errors();
+    EXPECT_EQ(
+        bench.printed(QStringLiteral("written")),
+        QStringLiteral("tx_frequency,rx_frequency,mode,address,work_form,station,speed,data_bits"));
+    EXPECT_EQ(bench.printed(QStringLiteral("result")), QStringLiteral("verified"));
+
+    // Found again at its new speed and frame format, it matches and nothing is written.
+    bench.out.clear();
+    bench.port.clearWrites();
+    EXPECT_EQ(bench.run({QStringLiteral("profile"), QStringLiteral("apply"), golden,
+                         QStringLiteral("--speed"), QStringLiteral("auto")}),
+              0)
+        << bench.errors();
+    EXPECT_EQ(bench.printed(QStringLiteral("written")), QString());
+    EXPECT_EQ(bench.printed(QStringLiteral("result")), QStringLiteral("verified"));
+}
+
+TEST(CliProfile, AFileThatIsNoProfileOrAnotherVersionWritesNothing) {
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.json"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"({"format": "kcon-profile", "format_version": 1, "settings": {"tx_frequency": 433910}})");
+    file.close();
+    {
+        CliBench bench;
+        bench.attachModule();
+        EXPECT_EQ(bench.run({QStringLiteral("profile"), QStringLiteral("apply"), broken}), 2);
+        EXPECT_THAT(bench.errors(), HasSubstr("tx_frequency"));
+        EXPECT_TRUE(bench.port.writes().empty());
+    }
+    const QString older = dir.filePath(QStringLiteral("older.json"));
+    QFile olderFile(older);
+    ASSERT_TRUE(olderFile.open(QIODevice::WriteOnly));
+    olderFile.write(R"({"format": "kcon-profile", "format_version": 1, "version": "K47-V2.09-A",
+                        "settings": {"tx_frequency": 434100}})");
+    olderFile.close();
+    CliBench bench;
+    bench.attachModule();
+    EXPECT_EQ(bench.run({QStringLiteral("profile"), QStringLiteral("apply"), older}), 1);
+    EXPECT_EQ(bench.printed(QStringLiteral("result")), QStringLiteral("version-refused"));
+    EXPECT_EQ(bench.printed(QStringLiteral("written")), QString());
+    bench.out.clear();
+    EXPECT_EQ(bench.run({QStringLiteral("profile"), QStringLiteral("apply"), older,
+                         QStringLiteral("--any-version")}),
+              0)
+        << bench.errors();
+    EXPECT_EQ(bench.printed(QStringLiteral("written")), QStringLiteral("tx_frequency"));
+}
+
 }  // namespace
 }  // namespace kcon::testing
