@@ -412,5 +412,42 @@ TEST(CliE2e, TheReadmeProductionLineScriptPassesGoodModules) {
     EXPECT_THAT(figures.toStdString(), HasSubstr("\nresult=passed\n"));
 }
 
+// A golden module's profile brings a module that differs in every field to it, over real
+// pseudo-terminals, the second one found by --speed auto; applied again, nothing is written.
+TEST(CliE2e, AProfileSavedFromOneModuleIsAppliedToAnotherAndProven) {
+    const SimProcess golden(
+        {QStringLiteral("--mode"), QStringLiteral("passive"), QStringLiteral("--address"),
+         QStringLiteral("18"), QStringLiteral("--freq"), QStringLiteral("434100,434050"),
+         QStringLiteral("--speed"), QStringLiteral("9600"), QStringLiteral("--nine-bit"),
+         QStringLiteral("--work-form"), QStringLiteral("power-saving"), QStringLiteral("--station"),
+         QStringLiteral("slave")});
+    const SimProcess other({});
+    ASSERT_FALSE(golden.path().isEmpty());
+    ASSERT_FALSE(other.path().isEmpty());
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("golden.json"));
+    const Result saved = runCli({QStringLiteral("profile"), QStringLiteral("save"), profile,
+                                 QStringLiteral("--port"), golden.path(), QStringLiteral("--speed"),
+                                 QStringLiteral("auto")});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+
+    const Result applied = runCli({QStringLiteral("profile"), QStringLiteral("apply"), profile,
+                                   QStringLiteral("--port"), other.path(),
+                                   QStringLiteral("--speed"), QStringLiteral("auto")});
+    ASSERT_EQ(applied.exitCode, 0) << applied.err.toStdString();
+    EXPECT_EQ(
+        applied.value(QStringLiteral("written")),
+        QStringLiteral("tx_frequency,rx_frequency,mode,address,work_form,station,speed,data_bits"));
+    EXPECT_EQ(applied.value(QStringLiteral("result")), QStringLiteral("verified"));
+
+    const Result again = runCli({QStringLiteral("profile"), QStringLiteral("apply"), profile,
+                                 QStringLiteral("--port"), other.path(), QStringLiteral("--speed"),
+                                 QStringLiteral("auto")});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("\nwritten=\n")) ||
+                again.out.startsWith(QStringLiteral("written=\n")))
+        << again.out.toStdString();
+}
+
 }  // namespace
 }  // namespace kcon::testing
