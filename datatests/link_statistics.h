@@ -50,6 +50,7 @@
 // is paired with, one of them came back.
 
 #include "datatests/millis_histogram.h"
+#include "datatests/pending_reads.h"
 
 #include <QByteArray>
 
@@ -192,10 +193,7 @@ private:
         qsizetype length = 0;
         std::int64_t errors = 0;
     };
-    struct Read {
-        qsizetype end;  // offset in m_pending just past this read's bytes
-        Millis at;
-    };
+    using Read = PendingRead;
 
     const Reading& shown() const { return m_readings[m_shown]; }
     void cut(bool lineQuiet);

@@ -386,25 +386,11 @@ qsizetype ReceiveStatistics::unwrapFrame(qsizetype blockStart, const Match& matc
 }
 
 Millis ReceiveStatistics::timeOf(qsizetype offset) const {
-    for (const Read& read : m_reads) {
-        if (offset < read.end) {
-            return read.at;
-        }
-    }
-    return m_lastByte;
+    return readTimeOf(m_reads, offset, m_lastByte);
 }
 
 void ReceiveStatistics::consume(qsizetype bytes) {
-    if (bytes <= 0) {
-        return;
-    }
-    m_pending.remove(0, bytes);
-    for (Read& read : m_reads) {
-        read.end -= bytes;
-    }
-    while (!m_reads.empty() && m_reads.front().end <= 0) {
-        m_reads.pop_front();
-    }
+    dropPending(m_pending, m_reads, bytes);
 }
 
 void ReceiveStatistics::blockArrived(const Match& match, Millis at, bool framed) {

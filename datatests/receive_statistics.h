@@ -28,6 +28,7 @@
 
 #include "datatests/link_statistics.h"
 #include "datatests/millis_histogram.h"
+#include "datatests/pending_reads.h"
 
 #include <QByteArray>
 
@@ -110,10 +111,7 @@ private:
         QByteArray bytes;
         Millis at;
     };
-    struct Read {
-        qsizetype end;  // offset in m_pending just past this read's bytes
-        Millis at;
-    };
+    using Read = PendingRead;
 
     void passTime(Millis now);
     void endOrResume(const QByteArray& next);
