@@ -530,11 +530,11 @@
     </message>
     <message>
         <source>模块的设置没有全部读出：%1。</source>
-        <translation>the module's settings were not all read: %1.</translation>
+        <translation>the module&apos;s settings were not all read: %1.</translation>
     </message>
     <message>
         <source>模块版本 %1 与配置文件的 %2 不同：没有写入任何设置（--any-version 仍然写入）。</source>
-        <translation>the module's version %1 is not the profile's %2: nothing was written (--any-version writes anyway).</translation>
+        <translation>the module&apos;s version %1 is not the profile&apos;s %2: nothing was written (--any-version writes anyway).</translation>
     </message>
     <message>
         <source>按配置文件设置没有结束：模块不再应答。</source>
