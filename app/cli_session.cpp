@@ -37,9 +37,7 @@ using ui::Millis;
 
 // The first set-up dialog comes 50 ms after start; this is only a bound.
 constexpr Millis kSetupDialogWait = 1s;
-// A status pass after its presence reply: the first query after 1000 ms, then eight steps of
-// 300 ms; with room for the machine.
-constexpr Millis kStatusPassLength = 4s;
+using core::timings::kStatusPassLength;
 // The search: 2000 ms before the port opens, then 19 steps of 500 ms.
 constexpr Millis kSearchLength = 12s;
 

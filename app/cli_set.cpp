@@ -11,6 +11,7 @@
 #include "core/serial_settings.h"
 #include "core/shared_state.h"
 #include "core/status_query.h"
+#include "core/timings.h"
 #include "core/work_files.h"
 
 #include <QFile>
@@ -23,9 +24,7 @@ namespace t = cli_texts;
 using namespace std::chrono_literals;
 using Value = core::StatusValue::Value;
 
-// After the data-bits set, before the port closes: the frame, five characters, takes under
-// 60 ms at the slowest speed; the rest is room for the driver and the module's memory.
-constexpr ui::Millis kFrameFormatChange = 500ms;
+using core::timings::kFrameFormatChange;
 
 // A frequency of six decimal digits of kHz, as a status value.
 Value kilohertz(const QString& digits) {

@@ -25,13 +25,8 @@ using Value = core::StatusValue::Value;
 // How often the run looks at the console's state. A status pass takes seconds; this only
 // delays the next set a little after one has ended.
 constexpr Millis kWatchInterval = 50ms;
-// A status pass after its presence reply: eight steps of 300 ms (the first after 1000 ms on a
-// fresh connection), with room for the machine.
-constexpr Millis kStatusPassLength = 4s;
-// After the data-bits set, before the port changes its frame format: the frame, five
-// characters, takes under 60 ms at the slowest speed; the rest is room for the driver and the
-// module's memory.
-constexpr Millis kFrameFormatChange = 500ms;
+using core::timings::kFrameFormatChange;
+using core::timings::kStatusPassLength;
 
 QString six(int khz) {
     return QStringLiteral("%1").arg(khz, 6, 10, QLatin1Char('0'));

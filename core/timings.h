@@ -25,6 +25,13 @@ inline constexpr Millis kFirstStatusQuery = 1000ms;  // Timer27, first pass
 inline constexpr Millis kNextStatusQuery = 300ms;    // Timer27, later steps and passes
 inline constexpr Millis kRequery = 500ms;            // Timer28
 inline constexpr Millis kAddressRequery = 200ms;     // Timer25
+// The longest a status pass takes after its presence reply (the first query after 1000 ms,
+// then eight steps of 300 ms), with room for the machine: a bound for whoever waits on one.
+inline constexpr Millis kStatusPassLength = 4s;
+// After the data-bits set, before the port takes the new frame format: the frame, five
+// characters, takes under 60 ms at the slowest speed; the rest is room for the driver and the
+// module's memory.
+inline constexpr Millis kFrameFormatChange = 500ms;
 
 // Main window.
 inline constexpr Millis kBlink = 300ms;     // Timer2
