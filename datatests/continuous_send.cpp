@@ -269,6 +269,19 @@ void ContinuousSend::Option4_Click() {
     Text3->setBackgroundColor(ui::colors::grey);
 }
 
+void ContinuousSend::startCounted(int count, int intervalMs) {
+    Option3->setChecked(true);
+    Option5->setChecked(true);
+    Option5_Click();
+    Text3->setText(QString::number(count));
+    Combo1->setText(QString::number(intervalMs));
+    Command1_Click();
+}
+
+bool ContinuousSend::sending() const {
+    return progressPanel->isVisible();
+}
+
 void ContinuousSend::Command1_Click() {
     if (m_link.hasEnded(m_connection)) {
         close();

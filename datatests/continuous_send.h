@@ -81,6 +81,12 @@ public:
     // The link statistics keep what became of every block (LinkStatistics::keepBlocks); asked
     // before 确定.
     void keepBlocks() { m_keepBlocks = true; }
+    // The settings view filled in as an operator fills it in (standard data, 发射次数 `count`,
+    // the interval in milliseconds), then 确定: for a caller that runs a link test itself.
+    void startCounted(int count, int intervalMs);
+    // 停止, as the operator presses it.
+    void stop() { Command3_Click(); }
+    bool sending() const;
     // What came back of the blocks so far; null before 确定 and once the window has closed.
     const LinkStatistics* statistics() const { return m_statistics.get(); }
 

@@ -8,7 +8,7 @@ cmake_policy(VERSION 3.25)
 # Per top-level folder: what its files may include and the rule in words. "dir/" is the folder
 # and everything below it, "dir/*" the files directly in it, anything else one file.
 set(logic_below "ui/toolkit.h;platform/*")
-set(below_app "core/;config/;datatests/;ui/;platform/;simulation/")
+set(below_app "core/;config/;datatests/;production/;ui/;platform/;simulation/")
 set(anything_but_tools "${below_app};app/;tests/;bench/;fuzz/;tour/")
 set(may_core "core/;${logic_below}")
 set(rule_core "core/ includes only core/, ui/toolkit.h and the interfaces in platform/")
@@ -18,6 +18,9 @@ set(rule_config
 set(may_datatests "datatests/;core/;${logic_below}")
 set(rule_datatests
     "datatests/ includes only datatests/, core/, ui/toolkit.h and the interfaces in platform/")
+set(may_production "production/;config/;datatests/;core/;${logic_below}")
+string(CONCAT rule_production "production/ includes only production/, config/, datatests/, "
+                              "core/, ui/toolkit.h and the interfaces in platform/")
 set(may_ui "ui/;platform/")
 set(rule_ui "ui/ includes only ui/ and platform/")
 set(may_platform "platform/")
