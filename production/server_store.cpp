@@ -522,10 +522,6 @@ std::optional<std::vector<UnitRecord>> ServerStore::list(const ServerFilter& fil
         where << QStringLiteral("unit_id = ?");
         values << *f.unitId;
     }
-    if (f.verdict) {
-        where << QStringLiteral("verdict = ?");
-        values << verdictWord(*f.verdict);
-    }
     if (f.from) {
         where << QStringLiteral("started_at >= CAST(? AS timestamptz)");
         values << isoTime(*f.from);
@@ -542,11 +538,17 @@ std::optional<std::vector<UnitRecord>> ServerStore::list(const ServerFilter& fil
     if (!where.isEmpty()) {
         chosen += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
+    // As the station's store does: the latest attempt is taken before the verdict is looked
+    // at, so latest with failed lists the units whose last attempt failed.
     if (f.latestPerUnit) {
         chosen = QStringLiteral(
                      "SELECT DISTINCT ON (unit_id) * FROM (%1) AS f ORDER BY unit_id, "
                      "started_at DESC, uuid DESC")
                      .arg(chosen);
+    }
+    if (f.verdict) {
+        chosen = QStringLiteral("SELECT * FROM (%1) AS v WHERE verdict = ?").arg(chosen);
+        values << verdictWord(*f.verdict);
     }
 
     const auto fail = [&](const QSqlQuery& query) {

@@ -190,6 +190,9 @@ TEST(ServerStore, ListsByTheStationsFiltersAndTheStation) {
     filter = {};
     filter.records.latestPerUnit = true;
     EXPECT_EQ(units(filter), (V{"SN-2@b", "SN-1@b", "SN-3@a"}));
+    // The units whose last attempt failed, not each unit's last failure.
+    filter.records.verdict = Verdict::Failed;
+    EXPECT_EQ(units(filter), (V{"SN-2@b", "SN-3@a"}));
     filter = {};
     // 09:02 and 09:03 at +08:00, given in UTC.
     filter.records.from = QDateTime(QDate(2026, 12, 15), QTime(1, 2), Qt::UTC);
