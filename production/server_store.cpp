@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -181,6 +182,25 @@ QJsonObject jsonObject(const QString& text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+// The statement with each ? replaced by its value as the driver quotes it (libpq's escaping).
+// One round trip, and no server-side statement left to free: a statement prepared on a
+// connection the server has cut makes the driver warn when it is dropped.
+QString withValues(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    QString result;
+    qsizetype at = 0;
+    for (const QVariant& value : values) {
+        const qsizetype mark = sql.indexOf(QLatin1Char('?'), at);
+        if (mark < 0) {
+            break;
+        }
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        result += sql.mid(at, mark - at) + db.driver()->formatValue(field);
+        at = mark + 1;
+    }
+    return result + sql.mid(at);
+}
+
 // libpq's reason, as it gave it, on one line.
 QString reasonOf(const QSqlError& error) {
     QString reason = error.databaseText().trimmed();
@@ -334,7 +354,6 @@ ServerStore::ServerStore(ServerAddress address, QString connectionName)
     : m_address(std::move(address)), m_connectionName(std::move(connectionName)) {}
 
 ServerStore::~ServerStore() {
-    m_copy.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) {
@@ -466,40 +485,31 @@ bool ServerStore::copy(const UnitRecord& record, QString* error) {
                         {QStringLiteral("comparison"), comparisonWord(m.comparison)},
                         {QStringLiteral("outcome"), measurementOutcomeWord(m.outcome)}});
     }
-    if (!m_copy) {
-        m_copy = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
-        if (!m_copy->prepare(kCopy)) {
-            const QSqlError prepareError = m_copy->lastError();
-            m_copy.reset();
-            if (error != nullptr) {
-                *error = server_texts::kServerFailed.arg(m_address.shown, QStringLiteral("copy"),
-                                                         reasonOf(prepareError));
-            }
-            return false;
-        }
-    }
-    QSqlQuery& query = *m_copy;
-    query.addBindValue(record.id.toString(QUuid::WithoutBraces));
-    query.addBindValue(text(record.unitId));
-    query.addBindValue(record.attempt);
-    query.addBindValue(text(record.station));
-    query.addBindValue(text(record.operatorName));
-    query.addBindValue(text(record.kconVersion));
-    query.addBindValue(text(record.device));
-    query.addBindValue(text(record.port));
-    query.addBindValue(timeOrNull(record.startedAt));
-    query.addBindValue(timeOrNull(record.endedAt));
-    query.addBindValue(record.startedAt.isValid() ? record.startedAt.offsetFromUtc() : 0);
-    query.addBindValue(text(record.profileFile));
-    query.addBindValue(text(record.profileSha256));
-    query.addBindValue(text(record.moduleVersion));
-    query.addBindValue(compactJson(record.settingsBefore));
-    query.addBindValue(compactJson(record.settingsAfter));
-    query.addBindValue(verdictWord(record.verdict));
-    query.addBindValue(text(record.reason));
-    query.addBindValue(compactJson(steps));
-    query.addBindValue(compactJson(measurements));
-    if (!query.exec()) {
+    const QVariantList values = {
+        record.id.toString(QUuid::WithoutBraces),
+        text(record.unitId),
+        record.attempt,
+        text(record.station),
+        text(record.operatorName),
+        text(record.kconVersion),
+        text(record.device),
+        text(record.port),
+        timeOrNull(record.startedAt),
+        timeOrNull(record.endedAt),
+        record.startedAt.isValid() ? record.startedAt.offsetFromUtc() : 0,
+        text(record.profileFile),
+        text(record.profileSha256),
+        text(record.moduleVersion),
+        compactJson(record.settingsBefore),
+        compactJson(record.settingsAfter),
+        verdictWord(record.verdict),
+        text(record.reason),
+        compactJson(steps),
+        compactJson(measurements),
+    };
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery query(db);
+    if (!query.exec(withValues(db, kCopy, values))) {
         if (error != nullptr) {
             *error = server_texts::kServerFailed.arg(m_address.shown, QStringLiteral("copy"),
                                                      reasonOf(query.lastError()));
@@ -567,13 +577,7 @@ std::optional<std::vector<UnitRecord>> ServerStore::list(const ServerFilter& fil
         !query.exec(QStringLiteral("SET LOCAL statement_timeout = 0"))) {
         return fail(query);
     }
-    const auto run = [&](const QString& sql) {
-        query.prepare(sql);
-        for (const QVariant& value : values) {
-            query.addBindValue(value);
-        }
-        return query.exec();
-    };
+    const auto run = [&](const QString& sql) { return query.exec(withValues(db, sql, values)); };
     const QString attemptsSql =
         QStringLiteral(
             "SELECT CAST(uuid AS text), unit_id, attempt, station, operator, "

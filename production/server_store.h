@@ -35,8 +35,6 @@
 #include <optional>
 #include <vector>
 
-class QSqlQuery;
-
 namespace kcon::production {
 
 inline constexpr std::chrono::seconds kConnectTimeout{5};
@@ -106,8 +104,6 @@ private:
     ServerAddress m_address;
     QString m_connectionName;
     bool m_schemaChecked = false;
-    // The copy, prepared once per connection: a drain of the queue sends only its values.
-    std::unique_ptr<QSqlQuery> m_copy;
 };
 
 }  // namespace kcon::production

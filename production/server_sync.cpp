@@ -21,6 +21,9 @@ namespace {
 // a station killed before its write; younger ones may be a write under way in another process.
 constexpr std::chrono::minutes kOrphanAfter{10};
 
+// A copy that failed this soon did not wait for a slow server.
+constexpr std::chrono::seconds kQuickRefusal{1};
+
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("kcon-server-queue-%1").arg(++counter);
@@ -120,17 +123,26 @@ bool ServerSync::keep(UnitRecord& record, QString* error) {
 }
 
 bool ServerSync::copyQueued(const UnitRecord& record, QString* error) {
-    ServerStore* store = server(error);
-    if (store == nullptr) {
-        m_unreachableSince = m_clock();
-        m_unreachableError = *error;
-        return false;
-    }
-    m_unreachableSince.reset();
-    if (!store->copy(record, error)) {
+    // A connection kept from an earlier copy may have been cut since (the server restarted):
+    // a copy refused at once on it is tried again, once, on a fresh one.
+    const bool reused = static_cast<bool>(m_connection);
+    for (bool again = reused;; again = false) {
+        ServerStore* store = server(error);
+        if (store == nullptr) {
+            m_unreachableSince = m_clock();
+            m_unreachableError = *error;
+            return false;
+        }
+        m_unreachableSince.reset();
+        const auto began = std::chrono::steady_clock::now();
+        if (store->copy(record, error)) {
+            break;
+        }
         // Whatever broke, the next copy starts on a fresh connection.
         m_connection.reset();
-        return false;
+        if (!again || std::chrono::steady_clock::now() - began > kQuickRefusal) {
+            return false;
+        }
     }
     QSqlQuery queue(QSqlDatabase::database(m_queueConnection, false));
     queue.prepare(QStringLiteral("DELETE FROM server_queue WHERE attempt_uuid = ?"));

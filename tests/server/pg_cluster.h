@@ -145,7 +145,8 @@ inline production::UnitRecord sampleRecord(const QString& unitId, const QString&
         {QStringLiteral("rtt_median_ms"), std::nullopt, QStringLiteral("ms"), std::nullopt,
          std::nullopt, Comparison::Logged, MeasurementOutcome::NotMeasured}};
     r.verdict = Verdict::Failed;
-    r.reason = QStringLiteral("linktest: packet error rate 4.00 % is above 2.00 %");
+    // Quotes, a backslash and Chinese, as an operator's words may hold them.
+    r.reason = QStringLiteral("linktest: it's 4.00 % \\ 不通过");
     return r;
 }
 
