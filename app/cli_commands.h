@@ -29,6 +29,8 @@ int runProfileSave(CliSession& session);
 int runProfileDiff(CliSession& session);
 int runProfileApply(CliSession& session);
 int runProve(CliSession& session);
+int runRecordsSync(CliSession& session);
+int runRecordsInitServer(CliSession& session);
 
 // The windows and items the commands work, by the names the console gives them.
 inline const std::string kSetupWindow = "canshuset";

@@ -4,6 +4,7 @@
 #include "app/language.h"
 #include "core/command_table.h"
 #include "core/work_files.h"
+#include "production/server_store.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -454,6 +455,43 @@ const Options& proveOptions() {
     return options;
 }
 
+// The shared record store's URI, checked here so that a mistyped one is a usage error before
+// the port is touched. The refusal is the store's own sentence.
+Refusal readRecordsServer(const QString& uri, CliRequest& request) {
+    QString error;
+    if (!production::parseServerUri(uri, &error)) {
+        return error;
+    }
+    request.recordsServer.uri = uri;
+    return std::nullopt;
+}
+
+// Every command that copies records to the shared store or reads it.
+const Options& recordsServerOption() {
+    static const Options options{
+        {QStringLiteral("records-server"), QStringLiteral("URI"),
+         QStringLiteral("The line's shared record store, a PostgreSQL connection URI "
+                        "(postgresql://user@host:port/database?sslmode=require; a Unix socket's "
+                        "directory as ?host=/path). No password: libpq takes it from ~/.pgpass, "
+                        "a service file or PGPASSWORD. Default: records_server in "
+                        "~/.config/kcon/kcon.conf, else none."),
+         readRecordsServer},
+    };
+    return options;
+}
+
+// records sync: the station's store whose queue is drained.
+const Options& recordsSyncOptions() {
+    static const Options options{
+        {QStringLiteral("records"), QStringLiteral("FILE"),
+         QStringLiteral("The record store (SQLite). Default: kcon/records.sqlite in the user's "
+                        "data directory."),
+         fileName(QStringLiteral("give a file name"),
+                  into(&CliRequest::recordsServer, &RecordsServerOptions::recordsFile))},
+    };
+    return options;
+}
+
 // Whom prove proves: one unit on --port by --unit-id, or the units given.
 std::optional<QString> proveContradiction(const CliRequest& request) {
     const ProveOptions& prove = request.prove;
@@ -557,8 +595,18 @@ const std::vector<CommandInfo>& commands() {
          "prove",
          "Prove units: apply the profile, verify it, run a link test within the limits, and "
          "keep each attempt in the record store.",
-         {&lengthOption(), &proveOptions()},
+         {&lengthOption(), &proveOptions(), &recordsServerOption()},
          proveContradiction},
+        {Command::RecordsSync,
+         "records sync",
+         "Copy the attempts waiting in the record store to the shared record store "
+         "(--records-server); print how many landed and how many still wait.",
+         {&recordsSyncOptions(), &recordsServerOption()}},
+        {Command::RecordsInitServer,
+         "records init-server",
+         "Create the record tables in the shared record store's database, or bring them up to "
+         "date.",
+         {&recordsServerOption()}},
     };
     return commands;
 }
@@ -632,9 +680,13 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
         return CliExit{exit_code::kPassed,
                        QStringLiteral("%1 %2\n").arg(kProgram, QStringLiteral(KCON_VERSION))};
     }
-    // profile takes its action as a second word.
+    // profile takes its action as a second word; so do the shared store's records commands.
     const bool profile = first == QStringLiteral("profile");
-    const QString name = profile ? first + QLatin1Char(' ') + rest.value(1) : first;
+    const bool recordsAction =
+        first == QStringLiteral("records") &&
+        (rest.value(1) == QStringLiteral("sync") || rest.value(1) == QStringLiteral("init-server"));
+    const QString name =
+        profile || recordsAction ? first + QLatin1Char(' ') + rest.value(1) : first;
     const auto info = std::find_if(commands().begin(), commands().end(), [&](const auto& command) {
         return name == QLatin1String(command.name);
     });
@@ -647,10 +699,10 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
     if (info == commands().end()) {
         return usageError(
             QStringLiteral("unknown command '%1'; the commands are status, search, set, send, "
-                           "linktest, log, monitor, profile, prove")
+                           "linktest, log, monitor, profile, prove, records")
                 .arg(first));
     }
-    const qsizetype words = profile ? 2 : 1;
+    const qsizetype words = profile || recordsAction ? 2 : 1;
 
     // The connection's options, help, then the command's own: in that order in its help.
     QCommandLineParser parser;

@@ -38,7 +38,9 @@ enum class Command {
     ProfileSave,
     ProfileDiff,
     ProfileApply,
-    Prove
+    Prove,
+    RecordsSync,
+    RecordsInitServer
 };
 
 // How kcon-cli connects: what the operator picks in the set-up dialog.
@@ -134,6 +136,13 @@ struct ProveOptions {
     QStringList arguments;
 };
 
+// The line's shared record store: --records-server, else records_server in kcon.conf.
+struct RecordsServerOptions {
+    QString uri;  // as given on the command line, checked; empty: kcon.conf's, or none
+    std::optional<QString> station;  // records --server: one station's attempts only
+    QString recordsFile;             // records sync: the station's store; empty: the default
+};
+
 struct CliRequest {
     Command command = Command::Status;
     ConnectOptions connect;
@@ -143,6 +152,7 @@ struct CliRequest {
     LogOptions log;
     ProfileOptions profile;
     ProveOptions prove;
+    RecordsServerOptions recordsServer;
 };
 
 // The program ends at once: help or version printed (status 0), or a usage error (status 2).

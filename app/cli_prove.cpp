@@ -1,5 +1,6 @@
 #include "app/cli_commands.h"
 #include "app/cli_console.h"
+#include "app/cli_records_server.h"
 #include "app/cli_session.h"
 #include "app/cli_texts.h"
 #include "app/event_pump.h"
@@ -8,6 +9,7 @@
 #include "core/work_files.h"
 #include "production/record_export.h"
 #include "production/record_store.h"
+#include "production/server_sync.h"
 #include "production/unit_proof.h"
 #include "ui/headless/headless_toolkit.h"
 
@@ -120,6 +122,14 @@ public:
         if (!m_store) {
             m_session.fail(t::kRecordStoreUnusable.arg(storeError));
             return exit_code::kOutputFailed;
+        }
+        // The shared store, when one is set: each record is copied after the local write, or
+        // queued. One set wrongly in kcon.conf is said, and the proof goes on without it.
+        QString serverError;
+        if (const auto server = chosenRecordsServer(m_session.request(), &serverError)) {
+            m_sync = std::make_unique<production::ServerSync>(*m_store, *server);
+        } else if (!serverError.isEmpty()) {
+            m_session.say(serverError);
         }
         const int connected = connect();
         if (connected != exit_code::kPassed) {
@@ -235,7 +245,7 @@ private:
             return false;
         }
         QString error;
-        if (m_store->add(record, &error)) {
+        if (m_sync ? m_sync->keep(record, &error) : m_store->add(record, &error)) {
             return true;
         }
         m_session.fail(t::kRecordNotKept.arg(m_storePath, error));
@@ -251,10 +261,17 @@ private:
             object.insert(QStringLiteral("records_file"),
                           m_kept ? QJsonValue(QFileInfo(m_storePath).absoluteFilePath())
                                  : QJsonValue(QJsonValue::Null));
+            const production::ServerQueueState server = serverState();
+            object.insert(QStringLiteral("server_pending"),
+                          m_sync ? QJsonValue(server.pending) : QJsonValue(QJsonValue::Null));
+            object.insert(QStringLiteral("server_error"), server.lastError.isEmpty()
+                                                              ? QJsonValue(QJsonValue::Null)
+                                                              : QJsonValue(server.lastError));
             m_session.print(
                 QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
             return;
         }
+        const production::ServerQueueState server = serverState();
         m_session.printPairs({
             {QStringLiteral("unit_id"), CliValue::text(record.unitId)},
             {QStringLiteral("attempt"),
@@ -276,13 +293,24 @@ private:
             {QStringLiteral("record"), CliValue::text(record.id.toString(QUuid::WithoutBraces))},
             {QStringLiteral("records_file"),
              m_kept ? CliValue::text(QFileInfo(m_storePath).absoluteFilePath()) : CliValue()},
+            // How many of the station's attempts wait for the shared store, and why the last
+            // copy failed; nothing when no server is set.
+            {QStringLiteral("server_pending"),
+             m_sync ? CliValue::number(qint64(server.pending)) : CliValue()},
+            {QStringLiteral("server_error"),
+             server.lastError.isEmpty() ? CliValue() : CliValue::text(server.lastError)},
         });
+    }
+
+    production::ServerQueueState serverState() const {
+        return m_sync ? m_sync->state() : production::ServerQueueState{};
     }
 
     CliSession& m_session;
     const ProveOptions& m_prove;
     QString m_storePath;
     std::unique_ptr<production::RecordStore> m_store;
+    std::unique_ptr<production::ServerSync> m_sync;  // after m_store: it works on it
     bool m_kept = true;
 };
 

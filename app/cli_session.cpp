@@ -86,6 +86,8 @@ const CommandEntry kCommandRuns[] = {
     {Command::ProfileDiff, runProfileDiff},
     {Command::ProfileApply, runProfileApply},
     {Command::Prove, runProve},
+    {Command::RecordsSync, runRecordsSync},
+    {Command::RecordsInitServer, runRecordsInitServer},
 };
 
 }  // namespace

@@ -38,6 +38,9 @@
 namespace kcon::production {
 
 inline constexpr std::chrono::seconds kConnectTimeout{5};
+// The key of the server's URI in ~/.config/kcon/kcon.conf (QSettings "kcon", "kcon"), shared
+// by the window's 生产测试 options and kcon-cli.
+inline constexpr char kServerSettingKey[] = "records_server";
 inline constexpr std::chrono::seconds kCopyTimeout{5};
 
 // A connection URI read into what the QPSQL driver is given.

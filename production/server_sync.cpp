@@ -6,10 +6,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QUuid>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,9 @@ constexpr std::chrono::minutes kOrphanAfter{10};
 
 // A copy that failed this soon did not wait for a slow server.
 constexpr std::chrono::seconds kQuickRefusal{1};
+
+// How long the queue's changes in a drain wait to be committed together.
+constexpr std::chrono::milliseconds kQueueBatch{200};
 
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
@@ -122,7 +127,7 @@ bool ServerSync::keep(UnitRecord& record, QString* error) {
     return true;
 }
 
-bool ServerSync::copyQueued(const UnitRecord& record, QString* error) {
+bool ServerSync::copyQueued(const UnitRecord& record, QString* error, bool dequeue) {
     // A connection kept from an earlier copy may have been cut since (the server restarted):
     // a copy refused at once on it is tried again, once, on a fresh one.
     const bool reused = static_cast<bool>(m_connection);
@@ -143,6 +148,9 @@ bool ServerSync::copyQueued(const UnitRecord& record, QString* error) {
         if (!again || std::chrono::steady_clock::now() - began > kQuickRefusal) {
             return false;
         }
+    }
+    if (!dequeue) {
+        return true;
     }
     QSqlQuery queue(QSqlDatabase::database(m_queueConnection, false));
     queue.prepare(QStringLiteral("DELETE FROM server_queue WHERE attempt_uuid = ?"));
@@ -173,7 +181,11 @@ ServerSync::SyncResult ServerSync::syncAll() {
 ServerSync::SyncResult ServerSync::drain(
     std::optional<std::chrono::steady_clock::time_point> deadline) {
     SyncResult result;
+    QSqlDatabase db = QSqlDatabase::database(m_queueConnection, false);
+    QStringList copied;  // taken by the server, still in the queue
+    std::function<void()> flushCopied = [] {};
     const auto finish = [&] {
+        flushCopied();
         result.state = state();
         return result;
     };
@@ -181,7 +193,6 @@ ServerSync::SyncResult ServerSync::drain(
         result.failure = server_texts::kNoServer;
         return finish();
     }
-    QSqlDatabase db = QSqlDatabase::database(m_queueConnection, false);
     std::vector<QueueEntry> entries;
     {
         QSqlQuery queue(db);
@@ -198,11 +209,35 @@ ServerSync::SyncResult ServerSync::drain(
                                QDateTime::fromString(queue.value(2).toString(), Qt::ISODate)});
         }
     }
+    // The attempts the server took leave the queue together, a batch at a time, in one short
+    // transaction: one commit per copy would cost the disk's flush each. No transaction stays
+    // open while a copy waits for the server, so the station's own writes never wait behind
+    // one. A station killed before a batch is taken off leaves those attempts queued, and the
+    // next sync copies them again, harmlessly.
+    auto batchStart = std::chrono::steady_clock::now();
+    flushCopied = [&] {
+        if (copied.isEmpty()) {
+            return;
+        }
+        db.transaction();
+        QSqlQuery queue(db);
+        queue.prepare(QStringLiteral("DELETE FROM server_queue WHERE attempt_uuid = ?"));
+        for (const QString& uuid : std::as_const(copied)) {
+            queue.addBindValue(uuid);
+            queue.exec();
+        }
+        db.commit();
+        copied.clear();
+    };
     // A unit's attempts are read from the store once per drain.
     QHash<QString, std::vector<UnitRecord>> byUnit;
     for (const QueueEntry& entry : entries) {
         if (deadline && m_clock() >= *deadline) {
             break;
+        }
+        if (std::chrono::steady_clock::now() - batchStart >= kQueueBatch) {
+            flushCopied();
+            batchStart = std::chrono::steady_clock::now();
         }
         QSqlQuery queue(db);
         if (entry.unitId.isEmpty()) {
@@ -235,7 +270,8 @@ ServerSync::SyncResult ServerSync::drain(
             continue;
         }
         QString why;
-        if (copyQueued(*found, &why)) {
+        if (copyQueued(*found, &why, false)) {
+            copied << entry.uuid;
             ++result.copied;
             continue;
         }

@@ -80,7 +80,8 @@ public:
 private:
     // The connection, made when none is open; null with `error` set when it cannot be.
     ServerStore* server(QString* error);
-    bool copyQueued(const UnitRecord& record, QString* error);
+    // Copies the record; with `dequeue`, takes it off the queue once the server holds it.
+    bool copyQueued(const UnitRecord& record, QString* error, bool dequeue = true);
     void noteFailure(const QString& uuid, const QString& error);
     // Copies queued attempts, oldest first, until `deadline` (none: all).
     SyncResult drain(std::optional<std::chrono::steady_clock::time_point> deadline);

@@ -58,8 +58,5 @@ inline constexpr Text kNoServer{
                       "records_server。")};
 inline constexpr Text kQueueFailed{
     "RecordsServer", QT_TRANSLATE_NOOP("RecordsServer", "记录库 %1 的待上传队列无法读写：%2")};
-inline constexpr Text kRecordMissing{
-    "RecordsServer",
-    QT_TRANSLATE_NOOP("RecordsServer", "待上传的记录 %1 已不在记录库 %2 中，已从队列中删除。")};
 
 }  // namespace kcon::production::server_texts

@@ -1,0 +1,121 @@
+// records sync and records init-server: the station's queue drained into the shared store, and
+// the shared store's tables made; and the listing records --server runs.
+
+#include "app/cli_records_server.h"
+
+#include "app/cli_commands.h"
+#include "app/cli_session.h"
+#include "app/cli_value.h"
+#include "production/server_sync.h"
+#include "production/server_texts.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace kcon::app {
+
+std::optional<production::ServerAddress> chosenRecordsServer(const CliRequest& request,
+                                                             QString* error) {
+    error->clear();
+    QString uri = request.recordsServer.uri;
+    if (uri.isEmpty()) {
+        // The window's 生产测试 options keep it in the same file.
+        const QSettings settings(QStringLiteral("kcon"), QStringLiteral("kcon"));
+        uri = settings.value(QLatin1String(production::kServerSettingKey)).toString().trimmed();
+    }
+    if (uri.isEmpty()) {
+        return std::nullopt;
+    }
+    return production::parseServerUri(uri, error);
+}
+
+namespace {
+
+// The server, connected; null when none is set or it cannot be reached, having said why.
+std::unique_ptr<production::ServerStore> connectedServer(CliSession& session) {
+    QString error;
+    const auto address = chosenRecordsServer(session.request(), &error);
+    if (!address) {
+        session.fail(error.isEmpty() ? production::server_texts::kNoServer.toString() : error);
+        return nullptr;
+    }
+    auto server = production::ServerStore::connect(*address, &error);
+    if (!server) {
+        session.fail(error);
+    }
+    return server;
+}
+
+}  // namespace
+
+std::optional<std::vector<production::UnitRecord>> listServerRecords(
+    CliSession& session, const production::RecordFilter& filter) {
+    const auto server = connectedServer(session);
+    if (!server) {
+        return std::nullopt;
+    }
+    production::ServerFilter serverFilter;
+    serverFilter.records = filter;
+    serverFilter.station = session.request().recordsServer.station;
+    QString error;
+    auto records = server->list(serverFilter, &error);
+    if (!records) {
+        session.fail(error);
+    }
+    return records;
+}
+
+int runRecordsInitServer(CliSession& session) {
+    const auto server = connectedServer(session);
+    if (!server) {
+        return exit_code::kCheckFailed;
+    }
+    QString error;
+    if (!server->initServer(&error)) {
+        session.fail(error);
+        return exit_code::kCheckFailed;
+    }
+    session.printPairs({{QStringLiteral("server"), CliValue::text(server->address().shown)},
+                        {QStringLiteral("schema_version"),
+                         CliValue::number(qint64(production::ServerStore::kSchemaVersion))}});
+    return exit_code::kPassed;
+}
+
+int runRecordsSync(CliSession& session) {
+    const CliRequest& request = session.request();
+    QString error;
+    const auto address = chosenRecordsServer(request, &error);
+    if (!address) {
+        session.fail(error.isEmpty() ? production::server_texts::kNoServer.toString() : error);
+        return exit_code::kUsage;
+    }
+    const QString file = request.recordsServer.recordsFile.isEmpty()
+                             ? production::RecordStore::defaultPath()
+                             : request.recordsServer.recordsFile;
+    // A sync never makes a store: a mistyped name is said, not taken for an empty queue.
+    if (!QFileInfo::exists(file)) {
+        session.fail(
+            production::server_texts::kQueueFailed.arg(file, QStringLiteral("no such file")));
+        return exit_code::kOutputFailed;
+    }
+    auto store = production::RecordStore::open(file, &error);
+    if (!store) {
+        session.fail(error);
+        return exit_code::kOutputFailed;
+    }
+    production::ServerSync sync(*store, *address);
+    const production::ServerSync::SyncResult result = sync.syncAll();
+    session.printPairs(
+        {{QStringLiteral("server"), CliValue::text(address->shown)},
+         {QStringLiteral("copied"), CliValue::number(qint64(result.copied))},
+         {QStringLiteral("pending"), CliValue::number(qint64(result.state.pending))},
+         {QStringLiteral("last_error"),
+          result.state.lastError.isEmpty() ? CliValue() : CliValue::text(result.state.lastError)}});
+    if (!result.failure.isEmpty()) {
+        session.fail(result.failure);
+    }
+    return result.state.pending == 0 && result.failure.isEmpty() ? exit_code::kPassed
+                                                                 : exit_code::kCheckFailed;
+}
+
+}  // namespace kcon::app
