@@ -460,7 +460,18 @@ const Options& proveOptions() {
 Refusal readRecordsServer(const QString& uri, CliRequest& request) {
     QString error;
     if (!production::parseServerUri(uri, &error)) {
-        return error;
+        // In English, as every usage error: the store's sentence is in the messages' language.
+        if (uri.contains(QLatin1String("password=")) || uri.section(QLatin1Char('@'), 0, -2)
+                                                            .section(QLatin1String("//"), 1)
+                                                            .contains(QLatin1Char(':'))) {
+            return QStringLiteral(
+                "kcon keeps no password: put it in ~/.pgpass, a service file "
+                "(?service=NAME) or PGPASSWORD, and leave it out of the URI");
+        }
+        return QStringLiteral(
+            "give a PostgreSQL connection URI with one host, "
+            "postgresql://user@host:port/database, and only parameters libpq "
+            "takes (sslmode, connect_timeout, host, port, service, ...)");
     }
     request.recordsServer.uri = uri;
     return std::nullopt;

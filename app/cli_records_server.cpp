@@ -31,15 +31,21 @@ std::optional<production::ServerAddress> chosenRecordsServer(const CliRequest& r
 
 namespace {
 
-// The server, connected; null when none is set or it cannot be reached, having said why.
-std::unique_ptr<production::ServerStore> connectedServer(CliSession& session) {
+// The server the command names; nothing when none is set (a usage error), having said why.
+std::optional<production::ServerAddress> namedServer(CliSession& session) {
     QString error;
-    const auto address = chosenRecordsServer(session.request(), &error);
+    auto address = chosenRecordsServer(session.request(), &error);
     if (!address) {
         session.fail(error.isEmpty() ? production::server_texts::kNoServer.toString() : error);
-        return nullptr;
     }
-    auto server = production::ServerStore::connect(*address, &error);
+    return address;
+}
+
+// The server, connected; null when it cannot be reached, having said why.
+std::unique_ptr<production::ServerStore> connectedServer(CliSession& session,
+                                                         const production::ServerAddress& address) {
+    QString error;
+    auto server = production::ServerStore::connect(address, &error);
     if (!server) {
         session.fail(error);
     }
@@ -50,7 +56,8 @@ std::unique_ptr<production::ServerStore> connectedServer(CliSession& session) {
 
 std::optional<std::vector<production::UnitRecord>> listServerRecords(
     CliSession& session, const production::RecordFilter& filter) {
-    const auto server = connectedServer(session);
+    const auto address = namedServer(session);
+    const auto server = address ? connectedServer(session, *address) : nullptr;
     if (!server) {
         return std::nullopt;
     }
@@ -66,7 +73,11 @@ std::optional<std::vector<production::UnitRecord>> listServerRecords(
 }
 
 int runRecordsInitServer(CliSession& session) {
-    const auto server = connectedServer(session);
+    const auto address = namedServer(session);
+    if (!address) {
+        return exit_code::kUsage;
+    }
+    const auto server = connectedServer(session, *address);
     if (!server) {
         return exit_code::kCheckFailed;
     }
@@ -83,12 +94,11 @@ int runRecordsInitServer(CliSession& session) {
 
 int runRecordsSync(CliSession& session) {
     const CliRequest& request = session.request();
-    QString error;
-    const auto address = chosenRecordsServer(request, &error);
+    const auto address = namedServer(session);
     if (!address) {
-        session.fail(error.isEmpty() ? production::server_texts::kNoServer.toString() : error);
         return exit_code::kUsage;
     }
+    QString error;
     const QString file = request.recordsServer.recordsFile.isEmpty()
                              ? production::RecordStore::defaultPath()
                              : request.recordsServer.recordsFile;
