@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake ninja-build pkg-config file desktop-file-utils
     qt6-base-dev qt6-serialport-dev qt6-translations-l10n qt6-qpa-plugins libgl-dev
-    qt6-l10n-tools qt6-tools-dev libqt6sql6-sqlite
+    qt6-l10n-tools qt6-tools-dev libqt6sql6-sqlite libqt6sql6-psql
+    postgresql-15
     libgtest-dev libgmock-dev
     fonts-wqy-zenhei
     xvfb xauth
