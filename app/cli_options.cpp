@@ -664,7 +664,10 @@ std::optional<QString> readOptions(const QCommandLineParser& parser,
                 continue;
             }
             // Each value in turn: a repeatable option collects them, any other keeps the last.
-            for (const QString& value : parser.values(option.name)) {
+            // A flag has no value to read.
+            const QStringList values =
+                option.valueName.isEmpty() ? QStringList{QString()} : parser.values(option.name);
+            for (const QString& value : values) {
                 if (const Refusal refused = option.read(value, request)) {
                     return QStringLiteral("--%1: '%2' is not allowed; %3")
                         .arg(option.name, value, *refused);

@@ -406,14 +406,9 @@ private:
             m_record.settingsAfter = settingsJson(statusValues());
         }
         m_record.endedAt = now();
-        // From the event loop, never inside a step's own call chain.
         m_timer->stop();
-        m_timer->onTick([this] {
-            m_timer->stop();
-            m_finished(m_record);
-        });
-        m_timer->setInterval(Millis{0});
-        m_timer->start();
+        // Always from a timer's tick (the apply's or this run's), never inside start().
+        m_finished(m_record);
     }
 
     static constexpr std::size_t kApplyStep = 0;

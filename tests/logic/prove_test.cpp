@@ -126,7 +126,7 @@ TEST_F(Prove, AProofEndsInAVerdictItsStepsAndOneWholeRecord) {
         {"the line lost mid-test",
          {},
          [](Prove& p) {
-             p.clock.schedule(8s, [&p] { p.port.failPort(QStringLiteral("unplugged")); });
+             p.clock.schedule(11s, [&p] { p.port.failPort(QStringLiteral("unplugged")); });
          },
          3,
          Verdict::Error,
@@ -134,7 +134,7 @@ TEST_F(Prove, AProofEndsInAVerdictItsStepsAndOneWholeRecord) {
          "linktest: the port was lost during the link test"},
         {"interrupted",
          {},
-         [](Prove& p) { p.pump.interruptAfter(8s); },
+         [](Prove& p) { p.pump.interruptAfter(11s); },
          6,
          Verdict::Aborted,
          {S::Passed, S::Passed, S::Aborted},
