@@ -386,6 +386,7 @@ private:
         QStringList rows;
         QJsonArray all;
         int worst = exit_code::kPassed;
+        QJsonObject lastServer;  // the shared store's queue, as the units' summaries give it
         for (const auto& child : m_children) {
             const int code = child->process->exitStatus() == QProcess::NormalExit
                                  ? child->process->exitCode()
@@ -400,6 +401,9 @@ private:
                                          {QStringLiteral("verdict"), QStringLiteral("error")}}
                            : record);
             rows << row(child->unit, record, code);
+            if (record.value(QStringLiteral("server_pending")).isDouble()) {
+                lastServer = record;
+            }
         }
         if (m_session.request().connect.json) {
             m_session.print(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
@@ -410,6 +414,11 @@ private:
             for (const QString& line : rows) {
                 m_session.print(line);
             }
+        }
+        const int pending = lastServer.value(QStringLiteral("server_pending")).toInt();
+        if (pending > 0) {
+            m_session.say(t::kServerPending.arg(pending).arg(
+                lastServer.value(QStringLiteral("server_error")).toString()));
         }
         return worst;
     }

@@ -121,8 +121,11 @@ int runRecordsSync(CliSession& session) {
          {QStringLiteral("pending"), CliValue::number(qint64(result.state.pending))},
          {QStringLiteral("last_error"),
           result.state.lastError.isEmpty() ? CliValue() : CliValue::text(result.state.lastError)}});
+    // Why they still wait: the sync's own failure, else the last copy's.
     if (!result.failure.isEmpty()) {
         session.fail(result.failure);
+    } else if (result.state.pending > 0) {
+        session.fail(result.state.lastError);
     }
     return result.state.pending == 0 && result.failure.isEmpty() ? exit_code::kPassed
                                                                  : exit_code::kCheckFailed;

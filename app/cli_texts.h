@@ -191,6 +191,9 @@ inline constexpr Text kRecordStoreUnusable{
 // %1: the store's path; %2: why the record could not be written.
 inline constexpr Text kRecordNotKept{
     "KconCli", QT_TRANSLATE_NOOP("KconCli", "本次验证的记录未能写入 %1：%2。结论记为 error。")};
+// After a run of several units: the station's attempts not yet in the shared record store.
+inline constexpr Text kServerPending{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "%1 条记录等待上传到记录服务器；上次失败的原因：%2")};
 // %1: the step's name (apply, verify, linktest).
 inline constexpr Text kProofStepBegins{"KconCli", QT_TRANSLATE_NOOP("KconCli", "步骤 %1 开始")};
 inline constexpr Text kProofUnended{"KconCli",

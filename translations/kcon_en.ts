@@ -564,6 +564,10 @@
         <source>单元 %1 验证结论 %2：%3</source>
         <translation>Unit %1: %2: %3</translation>
     </message>
+    <message>
+        <source>%1 条记录等待上传到记录服务器；上次失败的原因：%2</source>
+        <translation>%1 records wait for the records server; the last copy failed: %2</translation>
+    </message>
 </context>
 <context>
     <name>LinkMonitor</name>
@@ -1875,23 +1879,23 @@ check the data form, or choose &quot;Automatic&quot;.</translation>
     </message>
     <message>
         <source>记录服务器的 URI 中含有密码：kcon 不保存密码，请把密码写进 ~/.pgpass、服务文件（?service=名称）或环境变量 PGPASSWORD，并从 URI 中删除。</source>
-        <translation>The records server's URI holds a password: kcon keeps no passwords. Put it in ~/.pgpass, a service file (?service=NAME) or the environment variable PGPASSWORD, and take it out of the URI.</translation>
+        <translation>The records server&apos;s URI holds a password: kcon keeps no passwords. Put it in ~/.pgpass, a service file (?service=NAME) or the environment variable PGPASSWORD, and take it out of the URI.</translation>
     </message>
     <message>
         <source>记录服务器的 URI 只能有一个主机：%1</source>
-        <translation>The records server's URI may name only one host: %1</translation>
+        <translation>The records server&apos;s URI may name only one host: %1</translation>
     </message>
     <message>
         <source>记录服务器的 URI 参数 %1 不被支持；支持的参数：%2。</source>
-        <translation>The records server's URI parameter %1 is not supported; the parameters are: %2.</translation>
+        <translation>The records server&apos;s URI parameter %1 is not supported; the parameters are: %2.</translation>
     </message>
     <message>
         <source>记录服务器的 URI 参数 %1=%2 无效：%3。</source>
-        <translation>The records server's URI parameter %1=%2 is not valid: %3.</translation>
+        <translation>The records server&apos;s URI parameter %1=%2 is not valid: %3.</translation>
     </message>
     <message>
         <source>Qt 的 PostgreSQL 驱动（QPSQL）没有安装：请安装 libqt6sql6-psql。</source>
-        <translation>Qt's PostgreSQL driver (QPSQL) is not installed: install libqt6sql6-psql.</translation>
+        <translation>Qt&apos;s PostgreSQL driver (QPSQL) is not installed: install libqt6sql6-psql.</translation>
     </message>
     <message>
         <source>无法连接记录服务器 %1：%2</source>
@@ -1907,7 +1911,7 @@ check the data form, or choose &quot;Automatic&quot;.</translation>
     </message>
     <message>
         <source>记录服务器 %1 的记录表版本为 %2，比本 kcon 的版本 %3 旧：请运行 kcon-cli records init-server 升级。</source>
-        <translation>The records server %1 holds record tables of version %2, older than this kcon's version %3: run kcon-cli records init-server to upgrade them.</translation>
+        <translation>The records server %1 holds record tables of version %2, older than this kcon&apos;s version %3: run kcon-cli records init-server to upgrade them.</translation>
     </message>
     <message>
         <source>记录服务器 %1 %2 失败：%3</source>
