@@ -66,8 +66,10 @@ inline constexpr Text kStepAborted{"ProductionTest", QT_TRANSLATE_NOOP("Producti
 inline constexpr Text kStepSkipped{"ProductionTest", QT_TRANSLATE_NOOP("ProductionTest", "未进行")};
 
 // --- The verdict, large ---
-inline constexpr Text kVerdictIdle{"ProductionTest",
-                                   QT_TRANSLATE_NOOP("ProductionTest", "请扫描或输入产品编号")};
+inline constexpr Text kVerdictIdle{"ProductionTest", QT_TRANSLATE_NOOP("ProductionTest", "待测")};
+// Under it while the window waits for a unit.
+inline constexpr Text kIdleHint{
+    "ProductionTest", QT_TRANSLATE_NOOP("ProductionTest", "请扫描或输入产品编号，回车开始测试")};
 inline constexpr Text kVerdictRunning{"ProductionTest",
                                       QT_TRANSLATE_NOOP("ProductionTest", "测试中……")};
 inline constexpr Text kVerdictPassed{"ProductionTest", QT_TRANSLATE_NOOP("ProductionTest", "通过")};

@@ -29,7 +29,7 @@ namespace {
 namespace t = production_test_texts;
 
 // Read from a step away: the verdict in large bold type on a coloured ground.
-const ui::Font kVerdictFont{{}, 40, true};
+const ui::Font kVerdictFont{{}, 44, true};
 const ui::Font kUnitFont{{}, 16, true};
 const ui::Font kReasonFont{{}, 13};
 constexpr int kVerdictWidth = 420;
@@ -260,7 +260,7 @@ void ProductionTestWindow::build() {
     Label3->setMinimumWidth(kVerdictWidth);
     Label3->setBordered(true);
     Label3->setBackgroundColor(kIdleGround);
-    Label4 = &verdict.addLabel("Label4", {});
+    Label4 = &verdict.addLabel("Label4", t::kIdleHint);
     Label4->setFont(kUnitFont);
     Label5 = &verdict.addLabel("Label5", {});
     Label5->setFont(kReasonFont);
@@ -281,6 +281,7 @@ void ProductionTestWindow::build() {
                         t::kColumnPer, t::kColumnBer, t::kColumnRtt, t::kColumnReason});
     Table1->setColumnWidth(Unit, 140);
     Table1->setColumnWidth(Time, 140);
+    Table1->setColumnWidth(Rtt, 130);
     Table1->setColumnWidth(Reason, 320);
     Table1->setSource([this](int row, int column) { return cellText(row, column); },
                       [this](int row) {

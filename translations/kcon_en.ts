@@ -1611,10 +1611,6 @@
         <translation>not run</translation>
     </message>
     <message>
-        <source>请扫描或输入产品编号</source>
-        <translation>Scan or type a unit number</translation>
-    </message>
-    <message>
         <source>测试中……</source>
         <translation>Testing...</translation>
     </message>
@@ -1668,7 +1664,7 @@
     </message>
     <message>
         <source>今天的测试</source>
-        <translation>Today's tests</translation>
+        <translation>Today&apos;s tests</translation>
     </message>
     <message>
         <source>产品编号</source>
@@ -1721,6 +1717,14 @@
     <message>
         <source>无法导出测试记录到 %1：<byte value="xd"/><byte value="xd"/>%2</source>
         <translation>Could not export the records to %1:<byte value="xd"/><byte value="xd"/>%2</translation>
+    </message>
+    <message>
+        <source>待测</source>
+        <translation>READY</translation>
+    </message>
+    <message>
+        <source>请扫描或输入产品编号，回车开始测试</source>
+        <translation>Scan or type a unit number, then Enter</translation>
     </message>
 </context>
 <context>
