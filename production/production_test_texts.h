@@ -87,6 +87,9 @@ inline constexpr Text kUnitLineUnnumbered{"ProductionTest",
 // A figure over its limit. %1: the figure's name; %2: its value; %3: the limit.
 inline constexpr Text kOverLimit{"ProductionTest",
                                  QT_TRANSLATE_NOOP("ProductionTest", "%1 %2，超过上限 %3")};
+// A limit given for a figure the link test could not know. %1: the figure's name.
+inline constexpr Text kNotMeasured{"ProductionTest",
+                                   QT_TRANSLATE_NOOP("ProductionTest", "%1 无法测得")};
 // A step that ended the proof. %1: the step; %2: why.
 inline constexpr Text kStepReason{"ProductionTest", QT_TRANSLATE_NOOP("ProductionTest", "%1：%2")};
 // Between the reasons of one verdict.

@@ -6,6 +6,7 @@
 #include "core/serial_link.h"
 #include "core/texts.h"
 #include "core/work_files.h"
+#include "datatests/link_statistics_view.h"
 #include "production/production_test_texts.h"
 #include "production/record_export.h"
 #include "production/record_store.h"
@@ -123,6 +124,12 @@ QString reasonText(const UnitRecord& record) {
     }
     QStringList reasons;
     for (const Measurement& measurement : record.measurements) {
+        // A limit given for a figure the link test could not know fails it too.
+        if (measurement.outcome == MeasurementOutcome::NotMeasured && measurement.upper &&
+            record.verdict == Verdict::Failed) {
+            reasons << t::kNotMeasured.arg(figureCaption(measurement.name));
+            continue;
+        }
         if (measurement.outcome != MeasurementOutcome::Failed || !measurement.value) {
             continue;
         }
@@ -152,7 +159,8 @@ QString unitLine(const UnitRecord& record) {
 
 // A step's state as its row shows it, with its colour.
 std::pair<QString, ui::Color> stepState(const ProofStep& step) {
-    if (!step.endedAt.isValid() && step.outcome == StepOutcome::Skipped) {
+    // Begun and not yet ended; a step never begun stays skipped.
+    if (step.startedAt.isValid() && !step.endedAt.isValid()) {
         return {t::kStepRunning, ui::colors::black};
     }
     switch (step.outcome) {
@@ -352,6 +360,15 @@ void ProductionTestWindow::pickProfile() {
     plan.profileFile = *path;
     plan.profileSha256 = QString::fromLatin1(
         QCryptographicHash::hash(read.bytes, QCryptographicHash::Sha256).toHex());
+    // The profile's limits are the order's; a limit it leaves out keeps what the box holds.
+    const config::ProfileLimits& limits = plan.profile.limits;
+    for (const auto& [box, limit] :
+         {std::pair{Text2, limits.maxPacketErrorPercent}, std::pair{Text3, limits.maxBitErrorRate},
+          std::pair{Text4, limits.maxRoundTripMs}}) {
+        if (limit) {
+            box->setText(QString::number(*limit, 'g', 12));
+        }
+    }
     m_plan = std::move(plan);
     Label1->setText(nativePath(*path));
     Text1->setFocus();
@@ -457,6 +474,14 @@ void ProductionTestWindow::proofDone(const UnitRecord& proven) {
     }
     setWaiting(true);
     Text1->setText({});
+    // The link test's report window would take the keyboard from the unit field, and the
+    // scanner's next number with it: its figures are in the list.
+    if (datatests::LinkReport* report = m_parts.linkReport()) {
+        report->window().hide();
+    }
+    if (m_window->isShown()) {
+        m_window->show();
+    }
     Text1->setFocus();
 }
 

@@ -1754,6 +1754,10 @@
         <source>请扫描或输入产品编号，回车开始测试</source>
         <translation>Scan or type a unit number, then Enter</translation>
     </message>
+    <message>
+        <source>%1 无法测得</source>
+        <translation>%1 could not be measured</translation>
+    </message>
 </context>
 <context>
     <name>ProfileDialog</name>

@@ -5,6 +5,8 @@
 
 #include "config/module_profile.h"
 #include "core/status_panel.h"
+#include "core/work_files.h"
+#include "datatests/data_files.h"
 #include "production/production_test_texts.h"
 #include "production/record_store.h"
 #include "tests/logic/console_fixture.h"
@@ -41,6 +43,8 @@ struct Line : ConsoleFixture {
             }
         });
         console.setRecordsPath(records);
+        // The continuous send's own notice about creating user data stays out of the way.
+        EXPECT_TRUE(console.files().writeLine(datatests::kUserDataFile, "00:11:").isEmpty());
         start();
         EXPECT_TRUE(toolkit.pick("canshuset", "Combo2", QStringLiteral("9600")));
         EXPECT_TRUE(toolkit.click("canshuset", "Command1"));
@@ -50,10 +54,11 @@ struct Line : ConsoleFixture {
     }
 
     // Opens the window, answering its picker with the module's own profile (a new frequency).
-    void open() {
+    void open(const config::ProfileLimits& limits = {}) {
         config::ModuleProfile profile = config::profileFromStatus(
             core::statusValues(console.mainWindow(), console.state(), console.link()), {});
         profile.txKhz = 433950;
+        profile.limits = limits;
         const QString path = dataDir.filePath(QStringLiteral("order.json"));
         ASSERT_EQ(config::saveProfile(path, profile), QString());
         toolkit.answerNextFilePick(path);
@@ -100,14 +105,20 @@ TEST(ProductionTestWindow, ProvesAUnitFromItsNumberAndEnterKeepsTheRecordAndExpo
     EXPECT_EQ(line.text("Label4"), t::kUnitLine.arg(QStringLiteral("SN-0001")).arg(1));
     EXPECT_EQ(line.text("Label5"), QString());
     EXPECT_GE(line.toolkit.label(kWindow, "Label3")->font().pointSize, 30);
-    EXPECT_EQ(line.stepsSeenRunning, (std::set<std::string>{"apply", "verify", "linktest"}));
+    // The re-read's check ends in the turn it begins; the others are seen running.
+    EXPECT_EQ(line.stepsSeenRunning, (std::set<std::string>{"apply", "linktest"}));
     for (const char* step : {"apply.state", "verify.state", "linktest.state"}) {
         EXPECT_EQ(line.text(step), t::kStepPassed.toString()) << step;
     }
+    // The link test's report stays out of the scanner's way.
+    const auto* report = line.toolkit.window("linkreport");
+    EXPECT_TRUE(report == nullptr || !report->isShown());
     // Ready for the next unit.
     EXPECT_EQ(line.toolkit.textBox(kWindow, "Text1")->text(), QString());
     EXPECT_EQ(line.toolkit.window(kWindow)->focusedControl(), "Text1");
-    EXPECT_TRUE(line.toolkit.messages().empty());
+    for (const auto& box : line.toolkit.messages()) {
+        ADD_FAILURE() << box.text.toStdString();
+    }
 
     // Listed with its figures, and in the store.
     ASSERT_EQ(line.toolkit.table(kWindow, "Table1")->rowCount(), 1);
@@ -147,10 +158,13 @@ TEST(ProductionTestWindow, ProvesAUnitFromItsNumberAndEnterKeepsTheRecordAndExpo
 TEST(ProductionTestWindow, AUnitOverALimitFailsWithTheFigureNamed) {
     QTemporaryDir records;
     Line line(records.filePath(QStringLiteral("records.sqlite")), 60ms);
-    line.open();
-    // The far station loops blocks back after 60 ms: a median round trip of 10 ms cannot be met.
-    ASSERT_TRUE(line.toolkit.type(kWindow, "Text4", QStringLiteral("10")));
-    line.toolkit.window(kWindow)->moveFocus(*line.toolkit.textBox(kWindow, "Text1"));
+    // The far station loops blocks back after 60 ms: the profile's median round trip of 10 ms
+    // cannot be met.
+    config::ProfileLimits limits;
+    limits.maxRoundTripMs = 10;
+    line.open(limits);
+    EXPECT_EQ(line.toolkit.textBox(kWindow, "Text4")->text(), QStringLiteral("10"));
+    EXPECT_EQ(line.toolkit.textBox(kWindow, "Text2")->text(), QString());
     line.prove(QStringLiteral("SN-0002"));
     EXPECT_EQ(line.text("Label3"), t::kVerdictFailed.toString());
     EXPECT_THAT(line.text("Label5").toStdString(),
@@ -189,6 +203,30 @@ TEST(ProductionTestWindow, AStoreThatCannotBeWrittenGivesAnErrorVerdictNamingIt)
                 HasSubstr(t::kVerdictPassed.toString().toStdString()));
     EXPECT_EQ(line.toolkit.table(kWindow, "Table1")->rowCount(), 0);
     EXPECT_EQ(line.toolkit.window(kWindow)->focusedControl(), "Text1");
+}
+
+TEST(ProductionTestWindow, ClosingTheWindowMidProofAbortsAndKeepsTheAttempt) {
+    QTemporaryDir records;
+    const QString store = records.filePath(QStringLiteral("records.sqlite"));
+    Line line(store);
+    line.open();
+    ASSERT_TRUE(line.toolkit.type(kWindow, "Text1", QStringLiteral("SN-0005\r")));
+    // While the profile goes on: the link test's own window is modal, and has its own 停止.
+    line.clock.advance(300ms);
+    ASSERT_EQ(line.text("apply.state"), t::kStepRunning.toString());
+    ASSERT_TRUE(line.toolkit.closeWindow(kWindow));
+    line.clock.advance(20s);
+    EXPECT_EQ(line.text("Label3"), t::kVerdictAborted.toString());
+    EXPECT_EQ(line.text("verify.state"), t::kStepAborted.toString());
+    EXPECT_EQ(line.text("linktest.state"), t::kStepSkipped.toString());
+    EXPECT_EQ(line.toolkit.window("dataset"), nullptr);
+    // Closed, it stays closed; opened again, it waits for the next unit.
+    EXPECT_FALSE(line.toolkit.window(kWindow)->isShown());
+    ASSERT_TRUE(line.toolkit.trigger(kWindow));
+    EXPECT_EQ(line.toolkit.window(kWindow)->focusedControl(), "Text1");
+    EXPECT_TRUE(line.toolkit.filePicks().size() == 1);  // the profile is still the order's
+    ASSERT_EQ(line.toolkit.table(kWindow, "Table1")->rowCount(), 1);
+    EXPECT_EQ(line.cell(0, 3), t::kVerdictAborted.toString());
 }
 
 }  // namespace
