@@ -290,7 +290,7 @@ void ProductionTestWindow::build() {
     Table1->setColumnWidth(Unit, 140);
     Table1->setColumnWidth(Time, 140);
     Table1->setColumnWidth(Rtt, 130);
-    Table1->setColumnWidth(Reason, 320);
+    Table1->setColumnWidth(Reason, 280);
     Table1->setSource([this](int row, int column) { return cellText(row, column); },
                       [this](int row) {
                           return row >= 0 && std::size_t(row) < m_records.size()
