@@ -179,7 +179,7 @@ private:
              [&console] { return console.continuousSend(); },
              [&console] { return console.linkReport(); }});
         proof.onStep([this](const production::ProofStep& step) {
-            if (step.endedAt.isNull()) {
+            if (step.endedAt.isNull() && !m_session.request().connect.quiet) {
                 m_session.say(t::kProofStepBegins.arg(step.name));
             }
         });
@@ -336,13 +336,22 @@ private:
             raw->errors += raw->process->readAllStandardError();
             qsizetype end = 0;
             while ((end = raw->errors.indexOf('\n')) >= 0) {
-                m_session.say(QStringLiteral("[%1] ").arg(raw->unit.unitId) +
-                              QString::fromUtf8(raw->errors.left(end)));
+                sayFor(raw->unit, raw->errors.left(end));
                 raw->errors.remove(0, end + 1);
             }
         });
         raw->process->start(QCoreApplication::applicationFilePath(), arguments);
         m_children.push_back(std::move(child));
+    }
+
+    // A unit's own message, said under its unit id in place of the program's name.
+    void sayFor(const ProveOptions::Unit& unit, const QByteArray& line) {
+        QString text = QString::fromUtf8(line);
+        const QString program = QStringLiteral("kcon-cli: ");
+        if (text.startsWith(program)) {
+            text.remove(0, program.size());
+        }
+        m_session.say(QStringLiteral("[%1] ").arg(unit.unitId) + text);
     }
 
     int finish() {
@@ -356,8 +365,7 @@ private:
             worst = combined(worst, code);
             const QJsonObject record = lastJsonObject(child->process->readAllStandardOutput());
             if (!child->errors.isEmpty()) {
-                m_session.say(QStringLiteral("[%1] ").arg(child->unit.unitId) +
-                              QString::fromUtf8(child->errors));
+                sayFor(child->unit, child->errors);
             }
             all.append(record.isEmpty()
                            ? QJsonObject{{QStringLiteral("unit_id"), child->unit.unitId},
