@@ -229,5 +229,22 @@ TEST(ProductionTestWindow, ClosingTheWindowMidProofAbortsAndKeepsTheAttempt) {
     EXPECT_EQ(line.cell(0, 3), t::kVerdictAborted.toString());
 }
 
+TEST(ProductionTestWindow, StopInTheLinkTestsWindowAbortsTheProof) {
+    // The continuous-send window is modal while it sends: its 停止 is the stop the operator can
+    // reach, and a link test cut short proves nothing.
+    QTemporaryDir records;
+    Line line(records.filePath(QStringLiteral("records.sqlite")));
+    line.open();
+    ASSERT_TRUE(line.toolkit.type(kWindow, "Text1", QStringLiteral("SN-0006\r")));
+    line.clock.advance(8s);
+    ASSERT_EQ(line.text("linktest.state"), t::kStepRunning.toString());
+    ASSERT_TRUE(line.toolkit.click("dataset", "Command3"));
+    line.clock.advance(20s);
+    EXPECT_EQ(line.text("Label3"), t::kVerdictAborted.toString());
+    EXPECT_EQ(line.text("linktest.state"), t::kStepAborted.toString());
+    ASSERT_EQ(line.toolkit.table(kWindow, "Table1")->rowCount(), 1);
+    EXPECT_EQ(line.cell(0, 3), t::kVerdictAborted.toString());
+}
+
 }  // namespace
 }  // namespace kcon::testing
