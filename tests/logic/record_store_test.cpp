@@ -452,6 +452,30 @@ TEST_F(RecordStoreTest, AWriterKilledMidRecordLeavesNoHalfRecord) {
     EXPECT_EQ(next.attempt, 1);
 }
 
+// Units proven side by side: each prover opens the same store, new, at the same moment.
+TEST_F(RecordStoreTest, ProversStartingTogetherOnANewStoreAllKeepTheirRecords) {
+    constexpr int kProvers = 6;
+    std::vector<pid_t> provers;
+    for (int i = 0; i < kProvers; ++i) {
+        const pid_t prover = ::fork();
+        ASSERT_GE(prover, 0);
+        if (prover == 0) {
+            auto store = RecordStore::open(path, nullptr);
+            UnitRecord record = recordOf(QStringLiteral("SN-%1").arg(i), Verdict::Passed, i);
+            ::_exit(store && store->add(record, nullptr) ? 0 : 1);
+        }
+        provers.push_back(prover);
+    }
+    for (const pid_t prover : provers) {
+        int status = 0;
+        ::waitpid(prover, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto store = openStore(path);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(listOf(*store).size(), std::size_t(kProvers));
+}
+
 TEST(RecordExport, JsonHasEveryFigureAndCsvOneLinePerAttempt) {
     UnitRecord record = recordOf(QStringLiteral("U-1"), Verdict::Failed);
     record.id = QUuid::fromString(QStringLiteral("6f1c7a52-3c1e-4b8e-9d3a-0a6e2f1b9c01"));
