@@ -6,6 +6,7 @@
 
 #include "core/command_table.h"
 #include "core/language.h"
+#include "production/record_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ inline constexpr int kNoModule = 3;      // no module answered (at some step)
 inline constexpr int kPortFailed = 4;    // the port could not be opened
 inline constexpr int kOutputFailed = 5;  // the results or the log could not be written
 inline constexpr int kInterrupted = 6;   // a counted run stopped by a signal before its end
+inline constexpr int kRecordStore = 7;   // the record store could not be opened, read or written
 }  // namespace exit_code
 
 enum class Command {
@@ -37,7 +39,8 @@ enum class Command {
     Monitor,
     ProfileSave,
     ProfileDiff,
-    ProfileApply
+    ProfileApply,
+    Records
 };
 
 // How kcon-cli connects: what the operator picks in the set-up dialog.
@@ -113,6 +116,17 @@ struct ProfileOptions {
     bool anyVersion = false;  // apply to a module whose version differs from the profile's
 };
 
+// The record store a command keeps its records in or lists them from (--records).
+struct RecordsOptions {
+    QString file;  // empty: RecordStore::defaultPath()
+};
+
+// `records`: which attempts, and how they are printed.
+struct RecordsListOptions {
+    production::RecordFilter filter;
+    bool csv = false;  // one CSV line per attempt after a header line
+};
+
 struct CliRequest {
     Command command = Command::Status;
     ConnectOptions connect;
@@ -121,6 +135,8 @@ struct CliRequest {
     LinkTestOptions linkTest;
     LogOptions log;
     ProfileOptions profile;
+    RecordsOptions records;
+    RecordsListOptions recordsList;
 };
 
 // The program ends at once: help or version printed (status 0), or a usage error (status 2).

@@ -540,6 +540,14 @@
         <source>按配置文件设置没有结束：模块不再应答。</source>
         <translation>setting the module by the profile did not end: the module stopped answering.</translation>
     </message>
+    <message>
+        <source>记录库 %1 不存在；用 --records 给出记录库文件。</source>
+        <translation>There is no record store %1; give the record store file with --records.</translation>
+    </message>
+    <message>
+        <source>记录库 %1 中没有符合条件的记录。</source>
+        <translation>The record store %1 holds no record that matches.</translation>
+    </message>
 </context>
 <context>
     <name>LinkMonitor</name>
