@@ -40,6 +40,7 @@ enum class Command {
     ProfileSave,
     ProfileDiff,
     ProfileApply,
+    Prove,
     Records
 };
 
@@ -116,6 +117,25 @@ struct ProfileOptions {
     bool anyVersion = false;  // apply to a module whose version differs from the profile's
 };
 
+// `prove`: the order's profile, the units, the link test and its limits, the record store.
+struct ProveOptions {
+    // One unit of the run: its port as --port takes it, and its number.
+    struct Unit {
+        QString port;
+        QString unitId;
+    };
+    QString unitId;           // --unit-id, for the unit on --port
+    std::vector<Unit> units;  // --unit and --units: proven side by side
+    int count = 50;
+    int intervalMs = 200;
+    std::optional<double> maxPacketErrorPercent;
+    std::optional<double> maxBitErrorRate;
+    std::optional<double> maxRoundTripMs;
+    // The command line after `prove` without the units and --json: what each unit's own
+    // kcon-cli prove is given beside its --port and --unit-id.
+    QStringList arguments;
+};
+
 // The record store a command keeps its records in or lists them from (--records).
 struct RecordsOptions {
     QString file;  // empty: RecordStore::defaultPath()
@@ -135,6 +155,7 @@ struct CliRequest {
     LinkTestOptions linkTest;
     LogOptions log;
     ProfileOptions profile;
+    ProveOptions prove;
     RecordsOptions records;
     RecordsListOptions recordsList;
 };

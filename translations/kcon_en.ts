@@ -541,6 +541,30 @@
         <translation>setting the module by the profile did not end: the module stopped answering.</translation>
     </message>
     <message>
+        <source>无法读取配置文件 %1：%2</source>
+        <translation>Cannot read the profile %1: %2</translation>
+    </message>
+    <message>
+        <source>记录库不可用，未开始验证：%1</source>
+        <translation>The record store cannot be used, so no proof was started: %1</translation>
+    </message>
+    <message>
+        <source>本次验证的记录未能写入 %1：%2。结论记为 error。</source>
+        <translation>The record of this proof could not be written to %1: %2. The verdict is error.</translation>
+    </message>
+    <message>
+        <source>步骤 %1 开始</source>
+        <translation>Step %1 begins</translation>
+    </message>
+    <message>
+        <source>验证没有结束：模块不再应答。</source>
+        <translation>The proof did not end: the module stopped answering.</translation>
+    </message>
+    <message>
+        <source>单元 %1 验证结论 %2：%3</source>
+        <translation>Unit %1: %2: %3</translation>
+    </message>
+    <message>
         <source>记录库 %1 不存在；用 --records 给出记录库文件。</source>
         <translation>There is no record store %1; give the record store file with --records.</translation>
     </message>
@@ -1295,6 +1319,10 @@
     <message>
         <source>重读设置时模块没有回答 %1 的查询</source>
         <translation>the module did not answer the %1 query when its settings were read again</translation>
+    </message>
+    <message>
+        <source>应为不小于 0 的数，不带引号</source>
+        <translation>must be a number of 0 or more, without quotes</translation>
     </message>
 </context>
 <context>
