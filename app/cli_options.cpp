@@ -717,7 +717,7 @@ QString programHelp() {
             "Exit status: 0 passed, 1 the module answered but a check failed, 2 usage or bad "
             "value,\n3 no module answered, 4 the port could not be opened, 5 the results or the "
             "log could not be written,\n6 a link test with --count stopped by Ctrl+C, SIGTERM or "
-            "SIGHUP before its end,\n7 the record store could not be opened, read or written.\n")
+            "SIGHUP before its end,\n7 records could not use the record store.\n")
             .arg(kProgram);
     return help;
 }

@@ -26,7 +26,7 @@ inline constexpr int kNoModule = 3;      // no module answered (at some step)
 inline constexpr int kPortFailed = 4;    // the port could not be opened
 inline constexpr int kOutputFailed = 5;  // the results or the log could not be written
 inline constexpr int kInterrupted = 6;   // a counted run stopped by a signal before its end
-inline constexpr int kRecordStore = 7;   // the record store could not be opened, read or written
+inline constexpr int kRecordStore = 7;   // records: the record store could not be used
 }  // namespace exit_code
 
 enum class Command {
