@@ -108,6 +108,7 @@ constexpr char kVersionWrite[] = "PRAGMA user_version = %1";
 // The write lock is taken at once, so the attempt number read is still the last one when the
 // record goes in, whoever else writes to the store.
 constexpr char kWriteBegin[] = "BEGIN IMMEDIATE";
+// A read transaction: one snapshot for several statements.
 constexpr char kReadBegin[] = "BEGIN";
 constexpr char kCommit[] = "COMMIT";
 constexpr char kRollback[] = "ROLLBACK";
@@ -234,6 +235,28 @@ std::optional<QSqlError> readOne(QSqlDatabase& db, const char* statement, QVaria
     }
     value = query.value(0);
     return std::nullopt;
+}
+
+// What the file says it is, read in one transaction: another program creating the store at the
+// same moment is seen before or after, never half-way (its tables without its mark).
+std::optional<QSqlError> readIdentity(QSqlDatabase& db, QVariant& applicationId, QVariant& version,
+                                      QVariant& objects) {
+    QSqlQuery query(db);
+    std::optional<QSqlError> failed = run(query, QLatin1String(sql::kReadBegin));
+    if (!failed) {
+        failed = readOne(db, sql::kApplicationIdRead, applicationId);
+    }
+    if (!failed) {
+        failed = readOne(db, sql::kVersionRead, version);
+    }
+    if (!failed) {
+        failed = readOne(db, sql::kObjectCount, objects);
+    }
+    if (failed) {
+        run(query, QLatin1String(sql::kRollback));
+        return failed;
+    }
+    return run(query, QLatin1String(sql::kCommit));
 }
 
 // A file the operator (or the system) has marked read-only; root, whom the mode does not
@@ -407,12 +430,8 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, QString* err
         QVariant journal;
         if (!db.open()) {
             failed(db.lastError());
-        } else if (auto readFailed = readOne(db, sql::kApplicationIdRead, applicationId)) {
-            failed(*readFailed);
-        } else if (auto versionFailed = readOne(db, sql::kVersionRead, version)) {
-            failed(*versionFailed);
-        } else if (auto countFailed = readOne(db, sql::kObjectCount, objects)) {
-            failed(*countFailed);
+        } else if (auto identityFailed = readIdentity(db, applicationId, version, objects)) {
+            failed(*identityFailed);
         } else if (applicationId.toLongLong() != kApplicationId && objects.toLongLong() != 0) {
             refusal = t::kNotAStore.arg(path);
         } else if (version.toInt() > kSchemaVersion) {

@@ -453,6 +453,30 @@ TEST_F(RecordStoreTest, AWriterKilledMidRecordLeavesNoHalfRecord) {
     EXPECT_EQ(next.attempt, 1);
 }
 
+// Units proven side by side: each prover opens the same store, new, at the same moment.
+TEST_F(RecordStoreTest, ProversStartingTogetherOnANewStoreAllKeepTheirRecords) {
+    constexpr int kProvers = 6;
+    std::vector<pid_t> provers;
+    for (int i = 0; i < kProvers; ++i) {
+        const pid_t prover = ::fork();
+        ASSERT_GE(prover, 0);
+        if (prover == 0) {
+            auto store = RecordStore::open(path, nullptr);
+            UnitRecord record = recordOf(QStringLiteral("SN-%1").arg(i), Verdict::Passed, i);
+            ::_exit(store && store->add(record, nullptr) ? 0 : 1);
+        }
+        provers.push_back(prover);
+    }
+    for (const pid_t prover : provers) {
+        int status = 0;
+        ::waitpid(prover, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto store = openStore(path);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(listOf(*store).size(), std::size_t(kProvers));
+}
+
 // Two stations writing the same unit's re-tests into one store at once: each attempt is numbered
 // once, none is refused for a number the other took.
 TEST_F(RecordStoreTest, TwoWritersAtOnceNumberEveryAttemptOnce) {
