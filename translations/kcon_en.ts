@@ -564,6 +564,14 @@
         <source>单元 %1 验证结论 %2：%3</source>
         <translation>Unit %1: %2: %3</translation>
     </message>
+    <message>
+        <source>记录库 %1 不存在；用 --records 给出记录库文件。</source>
+        <translation>There is no record store %1; give the record store file with --records.</translation>
+    </message>
+    <message>
+        <source>记录库 %1 中没有符合条件的记录。</source>
+        <translation>The record store %1 holds no record that matches.</translation>
+    </message>
 </context>
 <context>
     <name>LinkMonitor</name>
