@@ -29,6 +29,7 @@ int runProfileSave(CliSession& session);
 int runProfileDiff(CliSession& session);
 int runProfileApply(CliSession& session);
 int runProve(CliSession& session);
+int runRecords(CliSession& session);
 int runRecordsSync(CliSession& session);
 int runRecordsInitServer(CliSession& session);
 

@@ -6,6 +6,7 @@
 
 #include "core/command_table.h"
 #include "core/language.h"
+#include "production/record_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ inline constexpr int kNoModule = 3;      // no module answered (at some step)
 inline constexpr int kPortFailed = 4;    // the port could not be opened
 inline constexpr int kOutputFailed = 5;  // the results or the log could not be written
 inline constexpr int kInterrupted = 6;   // a counted run stopped by a signal before its end
+inline constexpr int kRecordStore = 7;   // records: the record store could not be used
 }  // namespace exit_code
 
 enum class Command {
@@ -39,6 +41,7 @@ enum class Command {
     ProfileDiff,
     ProfileApply,
     Prove,
+    Records,
     RecordsSync,
     RecordsInitServer
 };
@@ -130,17 +133,27 @@ struct ProveOptions {
     std::optional<double> maxPacketErrorPercent;
     std::optional<double> maxBitErrorRate;
     std::optional<double> maxRoundTripMs;
-    QString recordsFile;  // empty: the default store
     // The command line after `prove` without the units and --json: what each unit's own
     // kcon-cli prove is given beside its --port and --unit-id.
     QStringList arguments;
 };
 
+// The record store a command keeps its records in or lists them from (--records).
+struct RecordsOptions {
+    QString file;  // empty: RecordStore::defaultPath()
+};
+
+// `records`: which attempts, and how they are printed.
+struct RecordsListOptions {
+    production::RecordFilter filter;
+    bool csv = false;  // one CSV line per attempt after a header line
+};
+
 // The line's shared record store: --records-server, else records_server in kcon.conf.
 struct RecordsServerOptions {
-    QString uri;  // as given on the command line, checked; empty: kcon.conf's, or none
+    QString uri;        // as given on the command line, checked; empty: kcon.conf's, or none
+    bool list = false;  // records --server: list the shared store, not the station's
     std::optional<QString> station;  // records --server: one station's attempts only
-    QString recordsFile;             // records sync: the station's store; empty: the default
 };
 
 struct CliRequest {
@@ -152,6 +165,8 @@ struct CliRequest {
     LogOptions log;
     ProfileOptions profile;
     ProveOptions prove;
+    RecordsOptions records;
+    RecordsListOptions recordsList;
     RecordsServerOptions recordsServer;
 };
 

@@ -99,9 +99,8 @@ int runRecordsSync(CliSession& session) {
         return exit_code::kUsage;
     }
     QString error;
-    const QString file = request.recordsServer.recordsFile.isEmpty()
-                             ? production::RecordStore::defaultPath()
-                             : request.recordsServer.recordsFile;
+    const QString file = request.records.file.isEmpty() ? production::RecordStore::defaultPath()
+                                                        : request.records.file;
     // A sync never makes a store: a mistyped name is said, not taken for an empty queue.
     if (!QFileInfo::exists(file)) {
         session.fail(

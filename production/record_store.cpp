@@ -279,9 +279,37 @@ QVariant timeColumn(const QDateTime& time) {
     return time.isValid() ? QVariant(core::isoTime(time)) : QVariant(QMetaType(QMetaType::QString));
 }
 
+// The form the store writes (core::isoTime, "2026-12-15T09:00:00.000+08:00") read by hand: Qt's
+// general ISO reader is most of the cost of listing a large store. Anything else goes to it.
 QDateTime timeOf(const QVariant& column) {
-    return column.isNull() ? QDateTime()
-                           : QDateTime::fromString(column.toString(), Qt::ISODateWithMs);
+    if (column.isNull()) {
+        return QDateTime();
+    }
+    const QString text = column.toString();
+    static constexpr char kForm[] = "0000-00-00T00:00:00.000+00:00";
+    constexpr qsizetype kLength = sizeof(kForm) - 1;
+    bool shaped = text.size() == kLength;
+    for (qsizetype i = 0; shaped && i < kLength; ++i) {
+        const QChar c = text[i];
+        shaped = kForm[i] == '0'   ? c.isDigit() && c.unicode() < 128
+                 : kForm[i] == '+' ? c == QLatin1Char('+') || c == QLatin1Char('-')
+                                   : c == QLatin1Char(kForm[i]);
+    }
+    if (!shaped) {
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    }
+    const auto number = [&text](qsizetype from, qsizetype digits) {
+        int value = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            value = value * 10 + (text[i].unicode() - '0');
+        }
+        return value;
+    };
+    const int offset = (number(24, 2) * 60 + number(27, 2)) * 60;
+    const QDateTime time(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                         QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)),
+                         Qt::OffsetFromUTC, text[23] == QLatin1Char('-') ? -offset : offset);
+    return time.isValid() ? time : QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
 QVariant numberColumn(const std::optional<double>& number) {

@@ -86,10 +86,22 @@ TEST(RecordsServerCli, InitServerAndSyncLandWhatWaitsOnce) {
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_THAT(run.out, HasSubstr("copied=" + std::to_string(copied) + "\npending=0"));
     }
-    QString error;
-    auto server = ServerStore::connect(*parseServerUri(uri, &error), &error);
-    ASSERT_TRUE(server);
-    EXPECT_EQ(server->list({}, &error)->size(), 3u);
+    // The shared store listed as the station's is, every station's attempts or one's.
+    run = kconCli({QStringLiteral("records"), QStringLiteral("--server"), QStringLiteral("--csv"),
+                   QStringLiteral("--verdict"), QStringLiteral("failed")},
+                  home.path());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(QString::fromStdString(run.out).count(QLatin1Char('\n')), 4) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("SN-2"));
+    run = kconCli({QStringLiteral("records"), QStringLiteral("--server"),
+                   QStringLiteral("--station"), QStringLiteral("elsewhere")},
+                  home.path());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    run = kconCli({QStringLiteral("records"), QStringLiteral("--station"), QStringLiteral("a")},
+                  home.path());
+    EXPECT_EQ(run.code, 2);
+    EXPECT_THAT(run.err, HasSubstr("give --server"));
 }
 
 }  // namespace
