@@ -1,7 +1,8 @@
 // The link monitor's cost per received byte: bytes arrive at a line rate in reads of the size
 // the serial port gives at that rate, through the console's receive path (the receive handler
 // showing them in the receive area) on the real Qt windows (offscreen unless a display is
-// given), with the monitor's window closed and open. Prints CPU nanoseconds per received byte
+// given), without the monitor, with it recording behind its closed window and with the window
+// open. Prints CPU nanoseconds per received byte
 // for each, and the difference: what the monitor costs; whether the reads ever fell behind
 // their schedule (the most reads due and not yet taken, in ms of stream) and the longest the
 // event loop was held in one turn; the rows kept, dropped and the bytes they hold, and the
@@ -10,8 +11,9 @@
 //   kcon_bench_link_monitor [--seconds S]
 //
 // Two rates: 5.7 KB/s (57600 bit/s, the module's fastest line; a read every 4 ms) and 1 MB/s
-// (a read of 4 KiB every 4 ms). "closed" has never opened the monitor; "closed again" has
-// opened and closed it (the hooks test a null observer); "open" shows it, following the end.
+// (a read of 4 KiB every 4 ms). "no monitor" has it detached from the link (each hook tests a
+// null observer); "closed" records from the start with the window never opened; "closed
+// again" has opened and closed the window; "open" shows it, following the end.
 // At 1 MB/s more than 16 s of stream fills the ring's 16 MB of bytes: from then on it drops
 // the oldest rows and its memory stays where it is.
 
@@ -59,7 +61,7 @@ struct Rate {
     double bytesPerSecond;
 };
 
-enum class Monitor { Closed, ClosedAgain, Open };
+enum class Monitor { Off, Closed, ClosedAgain, Open };
 
 struct Wiring {
     explicit Wiring(qtui::QtToolkit& toolkit) : toolkit(toolkit) {
@@ -94,7 +96,10 @@ struct Result {
 // Received bytes over `seconds` of stream.
 Result run(qtui::QtToolkit& toolkit, const Rate& rate, Monitor mode, int seconds) {
     Wiring w(toolkit);
-    if (mode != Monitor::Closed) {
+    if (mode == Monitor::Off) {
+        w.monitor.monitor().detach();
+    }
+    if (mode == Monitor::Open || mode == Monitor::ClosedAgain) {
         w.monitor.open();
     }
     if (mode == Monitor::ClosedAgain) {
@@ -173,19 +178,25 @@ int main(int argc, char* argv[]) {
                 seconds);
     for (const Rate& rate : rates) {
         std::printf("%s\n", rate.name);
+        const Result off = run(toolkit, rate, Monitor::Off, seconds);
+        print("no monitor", off);
         const Result closed = run(toolkit, rate, Monitor::Closed, seconds);
         print("closed", closed);
         const Result closedAgain = run(toolkit, rate, Monitor::ClosedAgain, seconds);
         print("closed again", closedAgain);
         const Result open = run(toolkit, rate, Monitor::Open, seconds);
         print("open", open);
+        const auto more = [&](const Result& result) {
+            return result.nanosPerByte - off.nanosPerByte;
+        };
+        const auto share = [&](const Result& result) {
+            return 100.0 * more(result) / off.nanosPerByte;
+        };
         std::printf(
-            "  the monitor: closed again %+.1f ns/byte (%+.1f %%), open %+.1f ns/byte "
-            "(%+.1f %%)\n",
-            closedAgain.nanosPerByte - closed.nanosPerByte,
-            100.0 * (closedAgain.nanosPerByte - closed.nanosPerByte) / closed.nanosPerByte,
-            open.nanosPerByte - closed.nanosPerByte,
-            100.0 * (open.nanosPerByte - closed.nanosPerByte) / closed.nanosPerByte);
+            "  the monitor against none: closed (recording) %+.1f ns/byte (%+.1f %%), closed "
+            "again %+.1f ns/byte (%+.1f %%), open %+.1f ns/byte (%+.1f %%)\n",
+            more(closed), share(closed), more(closedAgain), share(closedAgain), more(open),
+            share(open));
         std::fflush(stdout);
     }
     return 0;
