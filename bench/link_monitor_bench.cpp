@@ -6,7 +6,9 @@
 // for each, and the difference: what the monitor costs; whether the reads ever fell behind
 // their schedule (the most reads due and not yet taken, in ms of stream) and the longest the
 // event loop was held in one turn; the rows kept, dropped and the bytes they hold, and the
-// resident set at the end.
+// resident set at the end; for the open window, how long its close takes (its widgets deleted)
+// and the resident set after it. Run under a display with an accessibility bus
+// (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) to time the close with assistive technology on.
 //
 //   kcon_bench_link_monitor [--seconds S]
 //
@@ -91,6 +93,9 @@ struct Result {
     std::uint64_t rowsDropped = 0;
     qsizetype ringBytes = 0;
     long long residentKb = 0;
+    std::size_t rowsShown = 0;           // open: the table's rows before the close
+    qint64 closeMillis = 0;              // open: the close, the window's widgets deleted
+    long long residentAfterCloseKb = 0;  // open: after the close
 };
 
 // Received bytes over `seconds` of stream.
@@ -141,7 +146,17 @@ Result run(qtui::QtToolkit& toolkit, const Rate& rate, Monitor mode, int seconds
         result.ringBytes += row.bytes.size();
     }
     result.residentKb = bench::statusKb("VmRSS");
-    w.monitor.close();
+    if (mode == Monitor::Open) {
+        result.rowsShown = w.monitor.shownRows().size();
+        QElapsedTimer closing;
+        closing.start();
+        w.monitor.close();
+        // The window's widgets go at the next turn of the event loop.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        result.closeMillis = closing.elapsed();
+        result.residentAfterCloseKb = bench::statusKb("VmRSS");
+    }
     return result;
 }
 
@@ -186,6 +201,9 @@ int main(int argc, char* argv[]) {
         print("closed again", closedAgain);
         const Result open = run(toolkit, rate, Monitor::Open, seconds);
         print("open", open);
+        std::printf("  closing the open window with %zu rows: %lld ms, resident %.1f -> %.1f MB\n",
+                    open.rowsShown, static_cast<long long>(open.closeMillis),
+                    bench::mb(open.residentKb), bench::mb(open.residentAfterCloseKb));
         const auto more = [&](const Result& result) {
             return result.nanosPerByte - off.nanosPerByte;
         };

@@ -118,6 +118,10 @@ void LinkMonitor::emitRow(MonitorRow row) {
     if (m_rowHandler) {
         m_rowHandler(row);
     }
+    // A read shares the port's buffer, whose block is often many times the bytes read (Qt's
+    // serial port reads into blocks of 32 KB and hands out the whole block): kept as it is, a
+    // ring of 16 MB of line bytes would hold eight times that. The row keeps its own copy.
+    row.bytes.squeeze();
     m_rowBytes += row.bytes.size();
     m_rows.push_back(std::move(row));
     while (!m_rows.empty() && (m_rows.size() > m_limits.rows || m_rowBytes > m_limits.bytes)) {

@@ -340,6 +340,26 @@ TEST_F(LinkMonitorRun, WindowFiltersSearchesPausesCopiesAndSaves) {
     EXPECT_EQ(toolkit.label("monitor", "Label1")->text(), mt::kRowCount.arg(0).arg(0).arg(total));
 }
 
+// A row keeps its own bytes, not the block of the port's read buffer they came in (Qt's serial
+// port hands out a block of 32 KB for a read of a few bytes): the ring's 16 MB of line bytes is
+// what it holds.
+TEST(LinkMonitorRing, RowsHoldTheirBytesNotTheReadBuffersBlock) {
+    headless::VirtualClock clock;
+    headless::HeadlessToolkit toolkit(clock);
+    core::LinkMonitor monitor(toolkit);
+    for (int i = 0; i < 3; ++i) {
+        QByteArray block(32 * 1024, '\0');
+        block.resize(40);  // a read of 40 bytes in its 32 KB block
+        monitor.read(block);
+        monitor.understood(core::Reading::Data, mt::kReceivedData);
+    }
+    ASSERT_EQ(monitor.rows().size(), 3u);
+    for (const MonitorRow& row : monitor.rows()) {
+        EXPECT_EQ(row.bytes.size(), 40);
+        EXPECT_LT(row.bytes.capacity(), 128);
+    }
+}
+
 // The monitor records from the port's opening whether or not its window was ever open: a
 // window opened after the connection shows the opening and the status pass first, and one
 // closed and opened again has what came meanwhile. Closed, the window is gone.
