@@ -10,7 +10,7 @@
 // and the resident set after it. Run under a display with an accessibility bus
 // (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) to time the close with assistive technology on.
 //
-//   kcon_bench_link_monitor [--seconds S]
+//   kcon_bench_link_monitor [--seconds S] [--accessible]
 //
 // Two rates: 5.7 KB/s (57600 bit/s, the module's fastest line; a read every 4 ms) and 1 MB/s
 // (a read of 4 KiB every 4 ms). "no monitor" has it detached from the link (each hook tests a
@@ -33,11 +33,13 @@
 #include "ui/headless/virtual_sleeper.h"
 #include "ui/qt/qt_toolkit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTableView>
 
 #include <chrono>
 #include <cstdio>
@@ -63,7 +65,32 @@ struct Rate {
     double bytesPerSecond;
 };
 
-enum class Monitor { Off, Closed, ClosedAgain, Open };
+enum class Monitor { Off, Closed, ClosedAgain, Open, OpenHiddenAsBefore };
+
+// What a screen reader or a test tool does through the accessibility bus: asks for every cell
+// of the table, which makes an accessible object of each. Only while accessibility is on (a
+// display with an accessibility bus, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1). The cells made.
+int visitEveryCell() {
+    if (!QAccessible::isActive()) {
+        return 0;
+    }
+    int cells = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() != QLatin1String("monitor") || !widget->isVisible()) {
+            continue;
+        }
+        auto* view = widget->findChild<QTableView*>(QStringLiteral("Table1"));
+        QAccessibleInterface* table =
+            view != nullptr ? QAccessible::queryAccessibleInterface(view) : nullptr;
+        for (int i = 0; table != nullptr && i < table->childCount(); ++i) {
+            if (QAccessibleInterface* cell = table->child(i)) {
+                cell->text(QAccessible::Name);
+                ++cells;
+            }
+        }
+    }
+    return cells;
+}
 
 struct Wiring {
     explicit Wiring(qtui::QtToolkit& toolkit) : toolkit(toolkit) {
@@ -94,6 +121,7 @@ struct Result {
     qsizetype ringBytes = 0;
     long long residentKb = 0;
     std::size_t rowsShown = 0;           // open: the table's rows before the close
+    int accessibleCells = 0;             // open: cells asked for through accessibility
     qint64 closeMillis = 0;              // open: the close, the window's widgets deleted
     long long residentAfterCloseKb = 0;  // open: after the close
 };
@@ -104,7 +132,8 @@ Result run(qtui::QtToolkit& toolkit, const Rate& rate, Monitor mode, int seconds
     if (mode == Monitor::Off) {
         w.monitor.monitor().detach();
     }
-    if (mode == Monitor::Open || mode == Monitor::ClosedAgain) {
+    if (mode == Monitor::Open || mode == Monitor::ClosedAgain ||
+        mode == Monitor::OpenHiddenAsBefore) {
         w.monitor.open();
     }
     if (mode == Monitor::ClosedAgain) {
@@ -146,10 +175,19 @@ Result run(qtui::QtToolkit& toolkit, const Rate& rate, Monitor mode, int seconds
         result.ringBytes += row.bytes.size();
     }
     result.residentKb = bench::statusKb("VmRSS");
-    if (mode == Monitor::Open) {
+    if (mode == Monitor::Open || mode == Monitor::OpenHiddenAsBefore) {
         result.rowsShown = w.monitor.shownRows().size();
+        result.accessibleCells = visitEveryCell();
         QElapsedTimer closing;
         closing.start();
+        if (mode == Monitor::OpenHiddenAsBefore) {
+            // The close as it was: the window hidden with its table full, and kept.
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("monitor")) {
+                    widget->hide();
+                }
+            }
+        }
         w.monitor.close();
         // The window's widgets go at the next turn of the event loop.
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -184,7 +222,13 @@ int main(int argc, char* argv[]) {
                                            QStringLiteral("Seconds of stream per figure (10)."),
                                            QStringLiteral("S"), QStringLiteral("10"));
     parser.addOption(secondsOption);
+    const QCommandLineOption accessibleOption(
+        QStringLiteral("accessible"),
+        QStringLiteral("Also time the window hidden with its table full, as its close did, after "
+                       "asking for every cell through accessibility (when it is on)."));
+    parser.addOption(accessibleOption);
     parser.process(app);
+    const bool accessible = parser.isSet(accessibleOption);
     const int seconds = std::max(1, parser.value(secondsOption).toInt());
 
     qtui::QtToolkit toolkit;
@@ -201,9 +245,17 @@ int main(int argc, char* argv[]) {
         print("closed again", closedAgain);
         const Result open = run(toolkit, rate, Monitor::Open, seconds);
         print("open", open);
-        std::printf("  closing the open window with %zu rows: %lld ms, resident %.1f -> %.1f MB\n",
-                    open.rowsShown, static_cast<long long>(open.closeMillis),
-                    bench::mb(open.residentKb), bench::mb(open.residentAfterCloseKb));
+        std::printf(
+            "  closing the open window with %zu rows (%d cells asked for through "
+            "accessibility): %lld ms, resident %.1f -> %.1f MB\n",
+            open.rowsShown, open.accessibleCells, static_cast<long long>(open.closeMillis),
+            bench::mb(open.residentKb), bench::mb(open.residentAfterCloseKb));
+        if (accessible) {
+            const Result before = run(toolkit, rate, Monitor::OpenHiddenAsBefore, seconds);
+            std::printf(
+                "  hiding it with its table full first, as the close did (%d cells): %lld ms\n",
+                before.accessibleCells, static_cast<long long>(before.closeMillis));
+        }
         const auto more = [&](const Result& result) {
             return result.nanosPerByte - off.nanosPerByte;
         };
