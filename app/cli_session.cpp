@@ -82,6 +82,8 @@ const CommandEntry kCommandRuns[] = {
     {Command::ProfileSave, runProfileSave},
     {Command::ProfileDiff, runProfileDiff},
     {Command::ProfileApply, runProfileApply},
+    {Command::Prove, runProve},
+    {Command::Records, runRecords},
 };
 
 }  // namespace
