@@ -13,6 +13,9 @@
 
 #include <cstdlib>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace kcon::production {
 
 namespace {
@@ -102,6 +105,10 @@ QString operatorName() {
         if (!name.isEmpty()) {
             return name;
         }
+    }
+    // A service or a container may set neither: the account the process runs as.
+    if (const passwd* account = ::getpwuid(::getuid()); account != nullptr) {
+        return QString::fromLocal8Bit(account->pw_name);
     }
     return QStringLiteral("unknown");
 }
