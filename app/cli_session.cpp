@@ -51,17 +51,14 @@ QString oneLine(QString text) {
 
 // A monitor row as one JSON object (kcon-cli monitor --json prints one per line).
 QString rowJson(const core::MonitorRow& row) {
-    static const char* const kDirections[] = {"to_module", "from_module", "line"};
-    static const char* const kKinds[] = {"command", "reply", "data", "line"};
     QJsonObject object;
     object.insert(QStringLiteral("number"), qint64(row.number));
     object.insert(QStringLiteral("millis"), row.millis);
     object.insert(QStringLiteral("gap_millis"), row.gapMillis);
     object.insert(QStringLiteral("time"),
                   core::isoTime(QDateTime::fromMSecsSinceEpoch(row.epochMillis)));
-    object.insert(QStringLiteral("direction"),
-                  QLatin1String(kDirections[static_cast<int>(row.direction)]));
-    object.insert(QStringLiteral("kind"), QLatin1String(kKinds[static_cast<int>(row.kind)]));
+    object.insert(QStringLiteral("direction"), core::directionWord(row.direction));
+    object.insert(QStringLiteral("kind"), core::kindWord(row.kind));
     object.insert(QStringLiteral("dtr"), row.dtr);
     object.insert(QStringLiteral("rts"), row.rts);
     object.insert(QStringLiteral("hex"), hexFrame(row.bytes));

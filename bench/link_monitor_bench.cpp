@@ -1,17 +1,21 @@
 // The link monitor's cost per received byte: bytes arrive at a line rate in reads of the size
 // the serial port gives at that rate, through the console's receive path (the receive handler
 // showing them in the receive area) on the real Qt windows (offscreen unless a display is
-// given), with the monitor's window closed and open. Prints CPU nanoseconds per received byte
+// given), without the monitor, with it recording behind its closed window and with the window
+// open. Prints CPU nanoseconds per received byte
 // for each, and the difference: what the monitor costs; whether the reads ever fell behind
 // their schedule (the most reads due and not yet taken, in ms of stream) and the longest the
 // event loop was held in one turn; the rows kept, dropped and the bytes they hold, and the
-// resident set at the end.
+// resident set at the end; for the open window, how long its close takes (its widgets deleted)
+// and the resident set after it. Run under a display with an accessibility bus
+// (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) to time the close with assistive technology on.
 //
-//   kcon_bench_link_monitor [--seconds S]
+//   kcon_bench_link_monitor [--seconds S] [--accessible]
 //
 // Two rates: 5.7 KB/s (57600 bit/s, the module's fastest line; a read every 4 ms) and 1 MB/s
-// (a read of 4 KiB every 4 ms). "closed" has never opened the monitor; "closed again" has
-// opened and closed it (the hooks test a null observer); "open" shows it, following the end.
+// (a read of 4 KiB every 4 ms). "no monitor" has it detached from the link (each hook tests a
+// null observer); "closed" records from the start with the window never opened; "closed
+// again" has opened and closed the window; "open" shows it, following the end.
 // At 1 MB/s more than 16 s of stream fills the ring's 16 MB of bytes: from then on it drops
 // the oldest rows and its memory stays where it is.
 
@@ -29,11 +33,13 @@
 #include "ui/headless/virtual_sleeper.h"
 #include "ui/qt/qt_toolkit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTableView>
 
 #include <chrono>
 #include <cstdio>
@@ -59,7 +65,32 @@ struct Rate {
     double bytesPerSecond;
 };
 
-enum class Monitor { Closed, ClosedAgain, Open };
+enum class Monitor { Off, Closed, ClosedAgain, Open, OpenHiddenAsBefore };
+
+// What a screen reader or a test tool does through the accessibility bus: asks for every cell
+// of the table, which makes an accessible object of each. Only while accessibility is on (a
+// display with an accessibility bus, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1). The cells made.
+int visitEveryCell() {
+    if (!QAccessible::isActive()) {
+        return 0;
+    }
+    int cells = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() != QLatin1String("monitor") || !widget->isVisible()) {
+            continue;
+        }
+        auto* view = widget->findChild<QTableView*>(QStringLiteral("Table1"));
+        QAccessibleInterface* table =
+            view != nullptr ? QAccessible::queryAccessibleInterface(view) : nullptr;
+        for (int i = 0; table != nullptr && i < table->childCount(); ++i) {
+            if (QAccessibleInterface* cell = table->child(i)) {
+                cell->text(QAccessible::Name);
+                ++cells;
+            }
+        }
+    }
+    return cells;
+}
 
 struct Wiring {
     explicit Wiring(qtui::QtToolkit& toolkit) : toolkit(toolkit) {
@@ -89,12 +120,20 @@ struct Result {
     std::uint64_t rowsDropped = 0;
     qsizetype ringBytes = 0;
     long long residentKb = 0;
+    std::size_t rowsShown = 0;           // open: the table's rows before the close
+    int accessibleCells = 0;             // open: cells asked for through accessibility
+    qint64 closeMillis = 0;              // open: the close, the window's widgets deleted
+    long long residentAfterCloseKb = 0;  // open: after the close
 };
 
 // Received bytes over `seconds` of stream.
 Result run(qtui::QtToolkit& toolkit, const Rate& rate, Monitor mode, int seconds) {
     Wiring w(toolkit);
-    if (mode != Monitor::Closed) {
+    if (mode == Monitor::Off) {
+        w.monitor.monitor().detach();
+    }
+    if (mode == Monitor::Open || mode == Monitor::ClosedAgain ||
+        mode == Monitor::OpenHiddenAsBefore) {
         w.monitor.open();
     }
     if (mode == Monitor::ClosedAgain) {
@@ -136,7 +175,26 @@ Result run(qtui::QtToolkit& toolkit, const Rate& rate, Monitor mode, int seconds
         result.ringBytes += row.bytes.size();
     }
     result.residentKb = bench::statusKb("VmRSS");
-    w.monitor.close();
+    if (mode == Monitor::Open || mode == Monitor::OpenHiddenAsBefore) {
+        result.rowsShown = w.monitor.shownRows().size();
+        result.accessibleCells = visitEveryCell();
+        QElapsedTimer closing;
+        closing.start();
+        if (mode == Monitor::OpenHiddenAsBefore) {
+            // The close as it was: the window hidden with its table full, and kept.
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("monitor")) {
+                    widget->hide();
+                }
+            }
+        }
+        w.monitor.close();
+        // The window's widgets go at the next turn of the event loop.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        result.closeMillis = closing.elapsed();
+        result.residentAfterCloseKb = bench::statusKb("VmRSS");
+    }
     return result;
 }
 
@@ -164,7 +222,13 @@ int main(int argc, char* argv[]) {
                                            QStringLiteral("Seconds of stream per figure (10)."),
                                            QStringLiteral("S"), QStringLiteral("10"));
     parser.addOption(secondsOption);
+    const QCommandLineOption accessibleOption(
+        QStringLiteral("accessible"),
+        QStringLiteral("Also time the window hidden with its table full, as its close did, after "
+                       "asking for every cell through accessibility (when it is on)."));
+    parser.addOption(accessibleOption);
     parser.process(app);
+    const bool accessible = parser.isSet(accessibleOption);
     const int seconds = std::max(1, parser.value(secondsOption).toInt());
 
     qtui::QtToolkit toolkit;
@@ -173,6 +237,8 @@ int main(int argc, char* argv[]) {
                 seconds);
     for (const Rate& rate : rates) {
         std::printf("%s\n", rate.name);
+        const Result off = run(toolkit, rate, Monitor::Off, seconds);
+        print("no monitor", off);
         const Result closed = run(toolkit, rate, Monitor::Closed, seconds);
         print("closed", closed);
         const Result closedAgain = run(toolkit, rate, Monitor::ClosedAgain, seconds);
@@ -180,12 +246,27 @@ int main(int argc, char* argv[]) {
         const Result open = run(toolkit, rate, Monitor::Open, seconds);
         print("open", open);
         std::printf(
-            "  the monitor: closed again %+.1f ns/byte (%+.1f %%), open %+.1f ns/byte "
-            "(%+.1f %%)\n",
-            closedAgain.nanosPerByte - closed.nanosPerByte,
-            100.0 * (closedAgain.nanosPerByte - closed.nanosPerByte) / closed.nanosPerByte,
-            open.nanosPerByte - closed.nanosPerByte,
-            100.0 * (open.nanosPerByte - closed.nanosPerByte) / closed.nanosPerByte);
+            "  closing the open window with %zu rows (%d cells asked for through "
+            "accessibility): %lld ms, resident %.1f -> %.1f MB\n",
+            open.rowsShown, open.accessibleCells, static_cast<long long>(open.closeMillis),
+            bench::mb(open.residentKb), bench::mb(open.residentAfterCloseKb));
+        if (accessible) {
+            const Result before = run(toolkit, rate, Monitor::OpenHiddenAsBefore, seconds);
+            std::printf(
+                "  hiding it with its table full first, as the close did (%d cells): %lld ms\n",
+                before.accessibleCells, static_cast<long long>(before.closeMillis));
+        }
+        const auto more = [&](const Result& result) {
+            return result.nanosPerByte - off.nanosPerByte;
+        };
+        const auto share = [&](const Result& result) {
+            return 100.0 * more(result) / off.nanosPerByte;
+        };
+        std::printf(
+            "  the monitor against none: closed (recording) %+.1f ns/byte (%+.1f %%), closed "
+            "again %+.1f ns/byte (%+.1f %%), open %+.1f ns/byte (%+.1f %%)\n",
+            more(closed), share(closed), more(closedAgain), share(closedAgain), more(open),
+            share(open));
         std::fflush(stdout);
     }
     return 0;

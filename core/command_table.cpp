@@ -71,6 +71,19 @@ AddressCharacters addressCharacters(int address) {
     return addressCharacters(addressText(address));
 }
 
+QString addressNumberText(std::uint8_t high, std::uint8_t low) {
+    const auto digit = [](std::uint8_t c) {
+        return (c >= '0' && c <= '9')   ? c - '0'
+               : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+               : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                        : -1;
+    };
+    if (digit(high) < 0 || digit(low) < 0) {
+        return revert(high) + QLatin1Char(':') + revert(low) + QLatin1Char(':');
+    }
+    return QString::number(digit(high) * 16 + digit(low));
+}
+
 std::optional<int> speedForBaudCode(int baudCode) {
     if (baudCode < kFirstBaudCode || baudCode > kLastBaudCode) {
         return std::nullopt;
@@ -229,7 +242,10 @@ QString modeValue(const QByteArray& values) {
                                                                        : mt::kModePassive;
 }
 QString addressValue(const QByteArray& values) {
-    return QString::fromLatin1(values);
+    const auto at = [&](qsizetype i) {
+        return i < values.size() ? static_cast<std::uint8_t>(values[i]) : std::uint8_t{'0'};
+    };
+    return addressNumberText(at(0), at(1));
 }
 QString dataBitsValue(const QByteArray& values) {
     return std::uint8_t(values[0]) == std::uint8_t(DataBits::Eight) ? mt::kDataBitsEight

@@ -87,6 +87,10 @@ QString addressText(int address);
 // first and the last character count. An empty text stands for address 0.
 AddressCharacters addressCharacters(QStringView hexText);
 AddressCharacters addressCharacters(int address);
+// The passive address two characters on the line spell, as its number ("0A": "10"), as status
+// reports it; characters that are not hex digits (no module keeps those) as their bytes,
+// "3A:47:".
+QString addressNumberText(std::uint8_t high, std::uint8_t low);
 
 // Baud codes: the module numbers its serial speeds 3 (1200) to 11 (57600), in the order of the
 // speeds the console offers.

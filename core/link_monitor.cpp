@@ -118,6 +118,10 @@ void LinkMonitor::emitRow(MonitorRow row) {
     if (m_rowHandler) {
         m_rowHandler(row);
     }
+    // A read shares the port's buffer, whose block is often many times the bytes read (Qt's
+    // serial port reads into blocks of 32 KB and hands out the whole block): kept as it is, a
+    // ring of 16 MB of line bytes would hold eight times that. The row keeps its own copy.
+    row.bytes.squeeze();
     m_rowBytes += row.bytes.size();
     m_rows.push_back(std::move(row));
     while (!m_rows.empty() && (m_rows.size() > m_limits.rows || m_rowBytes > m_limits.bytes)) {
@@ -310,9 +314,11 @@ QString printableText(const QByteArray& bytes, qsizetype maxBytes) {
     return text;
 }
 
-QString rowText(const MonitorRow& row) {
+namespace {
+
+QString lineText(const MonitorRow& row, const QString& direction) {
     QStringList fields = {QString::number(row.millis), QStringLiteral("+%1").arg(row.gapMillis),
-                          directionText(row.direction), QStringLiteral("DTR=%1").arg(bit(row.dtr)),
+                          direction, QStringLiteral("DTR=%1").arg(bit(row.dtr)),
                           QStringLiteral("RTS=%1").arg(bit(row.rts))};
     if (!row.bytes.isEmpty()) {
         fields << hexText(row.bytes)
@@ -320,6 +326,46 @@ QString rowText(const MonitorRow& row) {
     }
     fields << row.meaning;
     return fields.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QString rowText(const MonitorRow& row) {
+    return lineText(row, directionText(row.direction));
+}
+
+QString directionWord(RowDirection direction) {
+    switch (direction) {
+        case RowDirection::ToModule:
+            return QStringLiteral("to_module");
+        case RowDirection::FromModule:
+            return QStringLiteral("from_module");
+        case RowDirection::Line:
+            break;
+    }
+    return QStringLiteral("line");
+}
+
+QString kindWord(RowKind kind) {
+    switch (kind) {
+        case RowKind::Command:
+            return QStringLiteral("command");
+        case RowKind::Reply:
+            return QStringLiteral("reply");
+        case RowKind::Data:
+            return QStringLiteral("data");
+        case RowKind::Line:
+            break;
+    }
+    return QStringLiteral("line");
+}
+
+QString textFileHeader() {
+    return QStringLiteral("time_ms gap_ms direction DTR RTS hex |ascii| meaning");
+}
+
+QString textFileLine(const MonitorRow& row) {
+    return lineText(row, directionWord(row.direction));
 }
 
 QString csvHeader() {
@@ -332,8 +378,8 @@ QString csvLine(const MonitorRow& row) {
                                 QString::number(row.millis),
                                 QString::number(row.gapMillis),
                                 time,
-                                csvField(directionText(row.direction)),
-                                csvField(kindText(row.kind)),
+                                directionWord(row.direction),
+                                kindWord(row.kind),
                                 bit(row.dtr),
                                 bit(row.rts),
                                 plainHex(row.bytes),

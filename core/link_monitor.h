@@ -60,6 +60,7 @@ public:
     bool isAttached() const { return m_link != nullptr; }
 
     const std::deque<MonitorRow>& rows() const { return m_rows; }
+    const Limits& limits() const { return m_limits; }
     // Rows pushed out of the ring by newer ones (or cleared).
     std::uint64_t droppedRows() const { return m_droppedRows; }
     // Every row made since the start, kept or not.
@@ -128,8 +129,16 @@ QString hexText(const QByteArray& bytes, qsizetype maxBytes = -1);
 QString printableText(const QByteArray& bytes, qsizetype maxBytes = -1);
 // One line: time, gap, direction, DTR, RTS, hex, printable, meaning.
 QString rowText(const MonitorRow& row);
+// The direction and the kind in the words files and scripts read, the same in every language:
+// "to_module", "from_module", "line"; "command", "reply", "data", "line".
+QString directionWord(RowDirection direction);
+QString kindWord(RowKind kind);
+// Rows in a file: the words above in place of the shown ones, under a header line naming the
+// columns. The meaning stays as the monitor made it.
 QString csvHeader();
 QString csvLine(const MonitorRow& row);
+QString textFileHeader();
+QString textFileLine(const MonitorRow& row);
 
 // What the operator filters and searches rows by.
 struct RowFilter {

@@ -26,8 +26,9 @@ QByteArray contents(MonitorFileFormat format, const std::vector<const MonitorRow
             }
             break;
         case MonitorFileFormat::Text:
+            out = textFileHeader().toUtf8() + "\r\n";
             for (const MonitorRow* row : rows) {
-                out += rowText(*row).toUtf8() + "\r\n";
+                out += textFileLine(*row).toUtf8() + "\r\n";
             }
             break;
     }
@@ -48,7 +49,12 @@ MonitorFileFormat monitorFileFormat(const QString& path) {
 
 QString saveMonitorRows(const QString& path, const std::vector<const MonitorRow*>& rows,
                         const QString& device) {
-    return saveFileContents(path, contents(monitorFileFormat(path), rows, device));
+    return saveMonitorRows(path, monitorFileFormat(path), rows, device);
+}
+
+QString saveMonitorRows(const QString& path, MonitorFileFormat format,
+                        const std::vector<const MonitorRow*>& rows, const QString& device) {
+    return saveFileContents(path, contents(format, rows, device));
 }
 
 PcapngRecorder::PcapngRecorder(const QString& path, const QString& application,

@@ -17,9 +17,12 @@ enum class MonitorFileFormat { Pcapng, Csv, Text };
 // By the name's ending: ".pcapng", ".csv", anything else text.
 MonitorFileFormat monitorFileFormat(const QString& path);
 
-// Writes the rows; empty on success, otherwise the reason.
+// Writes the rows in the format the name ends with; empty on success, otherwise the reason.
 QString saveMonitorRows(const QString& path, const std::vector<const MonitorRow*>& rows,
                         const QString& device);
+// The same in the format given, whatever the name.
+QString saveMonitorRows(const QString& path, MonitorFileFormat format,
+                        const std::vector<const MonitorRow*>& rows, const QString& device);
 
 // A pcapng capture written row by row while a run goes on (kcon-cli --pcapng, kcon-sim
 // --pcapng). Unlike the files saved from the window, each block goes straight to the named file

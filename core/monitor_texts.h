@@ -136,10 +136,18 @@ inline constexpr Text kRowCount{
     "LinkMonitor", QT_TRANSLATE_NOOP("LinkMonitor", "共 %1 行，显示 %2 行，已丢弃 %3 行")};
 inline constexpr Text kPaused{"LinkMonitor", QT_TRANSLATE_NOOP("LinkMonitor", "（已暂停）")};
 inline constexpr Text kSaveTitle{
+    "LinkMonitor", QT_TRANSLATE_NOOP("LinkMonitor", "保存通信记录（同名文件将被替换）")};
+// The kinds of file the save offers by name; the one chosen is the file's format.
+inline constexpr Text kPcapngFiles{"LinkMonitor",
+                                   QT_TRANSLATE_NOOP("LinkMonitor", "Wireshark 抓包文件")};
+inline constexpr Text kCsvFiles{"LinkMonitor", QT_TRANSLATE_NOOP("LinkMonitor", "CSV 表格")};
+inline constexpr Text kTextFiles{"LinkMonitor", QT_TRANSLATE_NOOP("LinkMonitor", "文本文件")};
+// Under the filters: the monitor records while the window is closed too.
+inline constexpr Text kRecordingNote{
     "LinkMonitor",
-    QT_TRANSLATE_NOOP(
-        "LinkMonitor",
-        "保存通信记录（.pcapng 供 Wireshark，.csv 表格，其他为文本；同名文件将被替换）")};
+    QT_TRANSLATE_NOOP("LinkMonitor",
+                      "自串口打开起记录线路上的每一行，本窗口关闭时也在记录（保留最近 %1 "
+                      "行、%2 MB）。筛选时，间隔为与上一显示行之间的间隔。")};
 inline const QString kSuggestedName = QStringLiteral("kcon-monitor.pcapng");
 inline constexpr Text kSaved{"LinkMonitor", QT_TRANSLATE_NOOP("LinkMonitor", "已保存 %1 行到 %2")};
 inline constexpr Text kSaveFailed{"LinkMonitor",

@@ -63,6 +63,9 @@ MonitorWindow::MonitorWindow(MainWindow& main, SerialLink& link, ui::Toolkit& to
     Timer1 = toolkit.createTimer("monitor.Timer1");
     Timer1->setInterval(kRefresh);
     Timer1->onTick([this] { refresh(); });
+    // Before the first port opens: the window, whenever it is opened, has the whole
+    // connection, the status pass that follows the opening first.
+    m_monitor.attach(link);
 }
 
 MonitorWindow::~MonitorWindow() {
@@ -77,21 +80,31 @@ void MonitorWindow::open() {
     if (!m_window) {
         build();
     }
-    if (!m_monitor.isAttached()) {
-        m_monitor.attach(m_link);
-    }
     Timer1->start();
     m_window->show();
     refresh();
 }
 
+// The monitor goes on recording; the window and everything it held for the table go, so the
+// memory of a long table comes back. The table is emptied in one reset first: an assistive
+// technology's view of it (one object per cell it has been asked about) is then dropped at
+// once, not row by row as the widgets go.
 void MonitorWindow::close() {
     Timer1->stop();
-    m_monitor.detach();
-    refresh();
-    if (m_window) {
-        m_window->hide();
+    if (!m_window) {
+        return;
     }
+    m_shown = {};
+    m_lastSeen = 0;
+    m_paused = false;
+    Table1->resetRows(0);
+    m_window->hide();
+    Combo1 = Combo2 = nullptr;
+    Text1 = nullptr;
+    Table1 = nullptr;
+    Label1 = nullptr;
+    Command1 = Command2 = Command3 = Command4 = Command5 = nullptr;
+    m_window.reset();
 }
 
 void MonitorWindow::build() {
@@ -119,6 +132,8 @@ void MonitorWindow::build() {
     Text1 = &choices.addTextBox("Text1", false);
     Text1->setMinimumWidth(220);
     choices.addStretch();
+    content.addLabel("Label5", mt::kRecordingNote.arg(m_monitor.limits().rows)
+                                   .arg(m_monitor.limits().bytes / (1024 * 1024)));
     Combo1->onChanged([this] { refilter(); });
     Combo2->onChanged([this] { refilter(); });
     Text1->onChanged([this] { refilter(); });
@@ -239,7 +254,7 @@ QString MonitorWindow::cell(int shownIndex, int column) const {
         case kTime:
             return QString::number(row->millis);
         case kGap:
-            return QStringLiteral("+%1").arg(row->gapMillis);
+            return QStringLiteral("+%1").arg(shownGap(shownIndex));
         case kDirection:
             return directionText(row->direction);
         case kDtr:
@@ -255,6 +270,15 @@ QString MonitorWindow::cell(int shownIndex, int column) const {
         default:
             return {};
     }
+}
+
+qint64 MonitorWindow::shownGap(int shownIndex) const {
+    const MonitorRow* row = rowAt(shownIndex);
+    if (row == nullptr) {
+        return 0;
+    }
+    const MonitorRow* before = rowAt(shownIndex - 1);
+    return before != nullptr ? row->millis - before->millis : row->gapMillis;
 }
 
 QString MonitorWindow::tip(int shownIndex) const {
@@ -307,19 +331,40 @@ void MonitorWindow::copySelection() {
 
 void MonitorWindow::save() {
     m_monitor.flush();
-    const auto path =
-        m_toolkit.saveFileName(mt::kSaveTitle, m_files.directory(), mt::kSuggestedName);
-    if (!path || path->isEmpty()) {
+    // The kinds in MonitorFileFormat's order.
+    const std::vector<ui::FileType> types = {{mt::kPcapngFiles, QStringLiteral("pcapng")},
+                                             {mt::kCsvFiles, QStringLiteral("csv")},
+                                             {mt::kTextFiles, QStringLiteral("txt")}};
+    const auto choice =
+        m_toolkit.saveFileNameAs(mt::kSaveTitle, m_files.directory(), mt::kSuggestedName, types);
+    if (!choice || choice->path.isEmpty() || !m_window) {
         return;
     }
-    const std::vector<const MonitorRow*> rows = shownRows();
-    const QString reason = saveMonitorRows(*path, rows, m_link.deviceFor(m_link.commPort()));
+    const auto format = static_cast<MonitorFileFormat>(std::min<std::size_t>(choice->type, 2));
+    // The file's gaps are the table's: between the rows saved.
+    std::vector<MonitorRow> saved;
+    saved.reserve(m_shown.size());
+    for (int i = 0; i < static_cast<int>(m_shown.size()); ++i) {
+        if (const MonitorRow* row = rowAt(i)) {
+            saved.push_back(*row);
+            saved.back().gapMillis = shownGap(i);
+        }
+    }
+    std::vector<const MonitorRow*> rows;
+    rows.reserve(saved.size());
+    for (const MonitorRow& row : saved) {
+        rows.push_back(&row);
+    }
+    const QString path = choice->path;
+    const QString reason = saveMonitorRows(path, format, rows, m_link.deviceFor(m_link.commPort()));
     if (!reason.isEmpty()) {
-        m_toolkit.messageBox(mt::kSaveFailed.arg(QDir::toNativeSeparators(*path), reason),
+        m_toolkit.messageBox(mt::kSaveFailed.arg(QDir::toNativeSeparators(path), reason),
                              texts::kTitleWarning, ui::MessageIcon::Warning);
         return;
     }
-    Label1->setText(mt::kSaved.arg(rows.size()).arg(QDir::toNativeSeparators(*path)));
+    if (Label1 != nullptr) {
+        Label1->setText(mt::kSaved.arg(rows.size()).arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 }  // namespace kcon::core

@@ -2,8 +2,9 @@
 
 // The link monitor's window "通信监视" (the data menu's "通信监视……", after the receive log): the
 // monitor's rows as a table, filtered by direction and kind, searched by hex or by name, paused,
-// cleared, copied and saved. Not modal: the main window stays live. The monitor listens while
-// the window is open and costs nothing while it is closed.
+// cleared, copied and saved. Not modal: the main window stays live. The monitor listens from
+// the start, so a window opened at any time shows the connection from its port's opening (as
+// far back as the ring reaches); the window itself exists only while it is open.
 
 #include "core/link_monitor.h"
 
@@ -48,6 +49,8 @@ private:
     void refilter();
     RowFilter filter() const;
     const MonitorRow* rowAt(int shownIndex) const;
+    // Since the shown row before it (the first shown: since the row before it on the line).
+    qint64 shownGap(int shownIndex) const;
     QString cell(int shownIndex, int column) const;
     QString tip(int shownIndex) const;
     void showCounts();

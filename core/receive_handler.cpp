@@ -263,8 +263,9 @@ bool ReceiveHandler::parseStep() {
                 return false;
             }
             const QByteArray head = take(2);
-            m_passiveAddress = group(byteAt(head, 0)) + group(byteAt(head, 1));
-            m_state.moudle_add = kPassiveHeadGroup + m_passiveAddress;
+            m_passiveAddress = addressNumberText(byteAt(head, 0), byteAt(head, 1));
+            m_state.moudle_add =
+                kPassiveHeadGroup + group(byteAt(head, 0)) + group(byteAt(head, 1));
             enter(kPassiveResult, 1);
             return true;
         }
@@ -406,7 +407,7 @@ bool ReceiveHandler::parseReplyBody(const ReplyKind& kind) {
             main.Label11->setText(group(value) + group(byteAt(body, 2)));
             main.reported.address = body.mid(1, 2);
             main.showStatusField(*main.Label11);
-            replied(kind.code, main.Label11->text());
+            repliedValues(kind.code, body.mid(1, 2));
             break;
         case kDataBitsBody:
             main.Label100->setText(value == 0 ? texts::kDataBitsEight : texts::kDataBitsNine);

@@ -1,5 +1,6 @@
 #include "datatests/passive_frame.h"
 
+#include "core/command_table.h"
 #include "core/hex_text.h"
 #include "core/monitor_texts.h"
 #include "core/texts.h"
@@ -49,7 +50,7 @@ QByteArray readRequest(QStringView addressField) {
 
 QString passiveAddressText(QStringView addressField) {
     const auto [high, low] = core::passiveAddressBytes(addressField);
-    return QString(QChar(high)) + QChar(low);
+    return core::addressNumberText(high, low);
 }
 
 QString dataBlockName(bool standard, qsizetype bytes, WorkingMode mode, QStringView addressField) {

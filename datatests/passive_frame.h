@@ -30,7 +30,8 @@ QByteArray passiveWriteHeader(QStringView addressField, int dataBytes);
 QByteArray memoryCheckRequest(QStringView addressField);
 QByteArray readRequest(QStringView addressField);
 
-// The passive address as the module keeps it: two characters ("0A").
+// The passive address of the field as the monitor's rows say it: the number its two characters
+// spell ("0A": "10").
 QString passiveAddressText(QStringView addressField);
 // Names of the blocks the data tests write, as the link monitor shows them: standard or user
 // data of its length, in a passive write frame with the address and length it carries.

@@ -684,16 +684,32 @@
         <translation> (paused)</translation>
     </message>
     <message>
-        <source>保存通信记录（.pcapng 供 Wireshark，.csv 表格，其他为文本；同名文件将被替换）</source>
-        <translation>Save the link record (.pcapng for Wireshark, .csv for a table, any other name as text; a file of the same name is replaced)</translation>
-    </message>
-    <message>
         <source>已保存 %1 行到 %2</source>
         <translation>Saved %1 rows to %2</translation>
     </message>
     <message>
         <source>无法保存文件 %1：<byte value="xd"/><byte value="xd"/>%2</source>
         <translation>Cannot save the file %1:<byte value="xd"/><byte value="xd"/>%2</translation>
+    </message>
+    <message>
+        <source>保存通信记录（同名文件将被替换）</source>
+        <translation>Save the link record (a file of the same name is replaced)</translation>
+    </message>
+    <message>
+        <source>Wireshark 抓包文件</source>
+        <translation>Wireshark capture</translation>
+    </message>
+    <message>
+        <source>CSV 表格</source>
+        <translation>CSV table</translation>
+    </message>
+    <message>
+        <source>文本文件</source>
+        <translation>Text file</translation>
+    </message>
+    <message>
+        <source>自串口打开起记录线路上的每一行，本窗口关闭时也在记录（保留最近 %1 行、%2 MB）。筛选时，间隔为与上一显示行之间的间隔。</source>
+        <translation>Every row on the line is recorded from the moment a port opens, with this window closed too (the last %1 rows, %2 MB). Under a filter, the gap is to the row shown before.</translation>
     </message>
 </context>
 <context>

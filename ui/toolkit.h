@@ -327,6 +327,12 @@ struct FileType {
     friend bool operator==(const FileType&, const FileType&) = default;
 };
 
+// A file to write and the kind the operator chose for it in the picker's list.
+struct SaveChoice {
+    QString path;
+    std::size_t type = 0;  // an index into the types offered
+};
+
 // The picture beside a message box's text: what kind of news the box brings.
 enum class MessageIcon {
     None,
@@ -357,6 +363,12 @@ public:
     virtual std::optional<QString> saveFileName(const QString& title, const QString& directory,
                                                 const QString& suggestedName,
                                                 const std::optional<FileType>& type = {}) = 0;
+    // The file picker for a file to write as one of several kinds, each offered by name in the
+    // picker's list (the first chosen at the start): the kind chosen there is the file's,
+    // whatever the name's ending, and a name without a suffix gets that kind's.
+    virtual std::optional<SaveChoice> saveFileNameAs(const QString& title, const QString& directory,
+                                                     const QString& suggestedName,
+                                                     const std::vector<FileType>& types) = 0;
     // The file picker for a file to read: opens in `directory`, offers files of `type` and
     // returns an existing file the operator chose, or nullopt when cancelled.
     virtual std::optional<QString> openFileName(const QString& title, const QString& directory,

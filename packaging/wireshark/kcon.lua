@@ -1,4 +1,4 @@
--- Wireshark dissector for the captures kcon writes (the monitor's "保存……" as .pcapng,
+-- Wireshark dissector for the captures kcon writes (the monitor's "保存……" as pcapng,
 -- kcon-cli --pcapng, kcon-sim --pcapng): one packet per monitor row on link type USER0 (147).
 --
 -- A packet is a small header written by the console, then the bytes on the serial line:
@@ -9,33 +9,47 @@
 --   bytes 4-5  length N of the console's meaning, big-endian
 --   N bytes    what the console made of the bytes, UTF-8
 --   the rest   the bytes on the line
--- The direction is in the packet's flags (outbound: PC to module). The module's frames are
--- decoded here with the names and values the console's monitor shows.
+-- The direction is in the packet's flags (outbound: PC to module).
+--
+-- The fields, their labels and this dissector's own decoding are in English, as Wireshark's
+-- are; what the console made of the bytes stays as written, in the language of the program
+-- that wrote the capture (kcon.console_meaning). Frequencies are numbers in kHz and the passive
+-- address the number its two characters spell, so that display filters compare them:
+--   kcon.tx == 433925     kcon.rx > 434000     kcon.address == 10
+-- A packet too short for what its header says is marked malformed, never a Lua error.
 
 local kcon = Proto("kcon", "K-series radio module serial link (kcon)")
 
-local kinds = { [0] = "命令", [1] = "应答", [2] = "数据", [3] = "线路" }
+local kinds = { [0] = "Command", [1] = "Reply", [2] = "Data", [3] = "Line" }
 
 local f = kcon.fields
 f.version = ProtoField.uint8("kcon.version", "Format version")
 f.kind = ProtoField.uint8("kcon.kind", "Kind", base.DEC, kinds)
 f.dtr = ProtoField.bool("kcon.dtr", "DTR", 8, nil, 0x01)
 f.rts = ProtoField.bool("kcon.rts", "RTS", 8, nil, 0x02)
+f.meaning_length = ProtoField.uint16("kcon.meaning_length", "Console's reading length")
 f.console_meaning = ProtoField.string("kcon.console_meaning", "Console's reading", base.UNICODE)
 f.bytes = ProtoField.bytes("kcon.bytes", "Line bytes", base.SPACE)
-f.direction = ProtoField.string("kcon.direction", "Direction", base.UNICODE)
-f.frame = ProtoField.string("kcon.frame", "Frame", base.UNICODE)
+f.direction = ProtoField.string("kcon.direction", "Direction")
+f.frame = ProtoField.string("kcon.frame", "Frame")
 f.lead = ProtoField.uint8("kcon.lead", "Lead byte", base.HEX)
 f.code = ProtoField.uint8("kcon.code", "Code", base.HEX)
 f.operation = ProtoField.uint8("kcon.operation", "Operation", base.HEX,
-    { [1] = "设置", [2] = "查询" })
-f.tx = ProtoField.string("kcon.tx", "Transmit MHz")
-f.rx = ProtoField.string("kcon.rx", "Receive MHz")
-f.value = ProtoField.string("kcon.value", "Value", base.UNICODE)
-f.address = ProtoField.string("kcon.address", "Passive address")
+    { [1] = "Set", [2] = "Query" })
+f.tx = ProtoField.uint32("kcon.tx", "Transmit frequency (kHz)", base.DEC)
+f.rx = ProtoField.uint32("kcon.rx", "Receive frequency (kHz)", base.DEC)
+f.value = ProtoField.string("kcon.value", "Value")
+f.address = ProtoField.uint8("kcon.address", "Passive address", base.DEC)
 f.length = ProtoField.uint8("kcon.length", "Data length")
 
--- The module's items by code: name, and how a value byte reads.
+local malformed = ProtoExpert.new("kcon.malformed", "Malformed kcon packet",
+    expert.group.MALFORMED, expert.severity.ERROR)
+local odd_value = ProtoExpert.new("kcon.odd_value", "A value no module sends",
+    expert.group.PROTOCOL, expert.severity.WARN)
+kcon.experts = { malformed, odd_value }
+
+-- The module's items by code: name, and how a value byte reads. The names are those of the
+-- console's monitor in English.
 local LEAD = 0xD7
 local PRESENCE_QUERY, PRESENCE_REPLY = 0xFE, 0xFD
 local FREQUENCY, MODE, ADDRESS, VERSION = 0xFF, 0xF8, 0xE2, 0xEC
@@ -50,34 +64,60 @@ local speeds = { [3] = 1200, [4] = 2400, [5] = 4800, [6] = 9600, [7] = 14400, [8
                  [9] = 28800, [10] = 38400, [11] = 57600 }
 
 local items = {
-    [FREQUENCY] = { name = "频率", set_bytes = 6 },
-    [MODE] = { name = "工作模式", set_bytes = 1, text = choice("主动模式", "被动模式") },
-    [ADDRESS] = { name = "被动地址", set_bytes = 2 },
-    [DATA_BITS] = { name = "数据位", set_bytes = 2, text = choice("八位方式", "九位方式") },
-    [BAUD] = { name = "模块串口速率", set_bytes = 1, text = function(v)
+    [FREQUENCY] = { name = "Frequency", set_bytes = 6 },
+    [MODE] = { name = "Mode", set_bytes = 1, text = choice("Active mode", "Passive mode") },
+    [ADDRESS] = { name = "Passive Address", set_bytes = 2 },
+    [DATA_BITS] = { name = "Data Bits", set_bytes = 2, text = choice("Eight-bit", "Nine-bit") },
+    [BAUD] = { name = "Module Baud Rate", set_bytes = 1, text = function(v)
         if speeds[v] then return speeds[v] .. " bps" end
-        return string.format("未知代码 %02X", v)
+        return string.format("Unknown code %02X", v)
     end },
-    [WORK_FORM] = { name = "工作形式", set_bytes = 1, text = choice("普通形式", "省电形式") },
-    [STATION] = { name = "主从站点", set_bytes = 1, text = choice("主站", "从站") },
+    [WORK_FORM] = { name = "Work Form", set_bytes = 1, text = choice("Normal", "Power saving") },
+    [STATION] = { name = "Station", set_bytes = 1, text = choice("Master", "Slave") },
 }
-local plain = { [PRESENCE_QUERY] = "在线查询", [VERSION] = "查询版本",
-                [PATTERN_START] = "发射1010", [PATTERN_STOP] = "停发1010" }
+local plain = { [PRESENCE_QUERY] = "Presence query", [VERSION] = "Query Version",
+                [PATTERN_START] = "TX 1010", [PATTERN_STOP] = "Stop 1010" }
 
--- Six BCD digits as "433.925".
-local function frequency(tvb)
+-- Three BCD bytes as kHz (22 91 00 is 433.925 MHz: "433925"); nil when a digit is not decimal.
+local function khz(tvb)
     local digits = string.format("%02X%02X%02X", tvb(0, 1):uint(), tvb(1, 1):uint(), tvb(2, 1):uint())
+    if not digits:match("^%d+$") then return nil, digits end
+    return tonumber(digits), digits
+end
+
+local function mhz_text(digits)
     return digits:sub(1, 3) .. "." .. digits:sub(4)
 end
 
+-- Transmit and receive frequency: fields in kHz, the text in MHz as the monitor words it.
 local function frequency_value(tree, tvb)
-    local tx, rx = frequency(tvb(0, 3)), frequency(tvb(3, 3))
-    tree:add(f.tx, tvb(0, 3), tx)
-    tree:add(f.rx, tvb(3, 3), rx)
-    return "发射 " .. tx .. " MHz 接收 " .. rx .. " MHz"
+    local texts = {}
+    for i, field in ipairs({ f.tx, f.rx }) do
+        local range = tvb((i - 1) * 3, 3)
+        local value, digits = khz(range)
+        if value then
+            tree:add(field, range, value)
+        else
+            tree:add_proto_expert_info(odd_value, "Frequency digits that are not decimal: " .. digits)
+        end
+        texts[i] = mhz_text(digits)
+    end
+    return "TX " .. texts[1] .. " MHz, RX " .. texts[2] .. " MHz"
 end
 
--- A frame the console sent: "查询工作模式", "设置频率 发射 433.925 MHz 接收 433.875 MHz".
+-- Two characters that spell the address in hexadecimal ("0A": 10), as status reports it.
+local function address_value(tree, range)
+    local characters = range:raw()
+    if characters:match("^%x%x$") then
+        local value = tonumber(characters, 16)
+        tree:add(f.address, range, value)
+        return tostring(value)
+    end
+    tree:add_proto_expert_info(odd_value, "Address characters that are not hex digits")
+    return string.format("%02X:%02X:", range(0, 1):uint(), range(1, 1):uint())
+end
+
+-- A frame the console sent: "Query Mode", "Set Frequency: TX 433.925 MHz, RX 433.875 MHz".
 local function sent_frame(tree, tvb)
     local n = tvb:len()
     if n < 2 or tvb(0, 1):uint() ~= LEAD then return nil end
@@ -92,51 +132,46 @@ local function sent_frame(tree, tvb)
     if not item or n < 3 then return nil end
     local op = tvb(2, 1):uint()
     tree:add(f.operation, tvb(2, 1))
-    if op == 2 and n == 3 then return "查询" .. item.name end
+    if op == 2 and n == 3 then return "Query " .. item.name end
     if op ~= 1 or n ~= 3 + item.set_bytes then return nil end
     local values = tvb(3)
     local value
     if code == FREQUENCY then
         value = frequency_value(tree, values)
     elseif code == ADDRESS then
-        value = values:raw()
+        value = address_value(tree, values(0, 2))
     else
         value = item.text(values(0, 1):uint())
     end
     tree:add(f.value, values, value)
-    return "设置" .. item.name .. " " .. value
+    return "Set " .. item.name .. ": " .. value
 end
 
-local function hex_groups(tvb)
-    local out = ""
-    for i = 0, tvb:len() - 1 do out = out .. string.format("%02X:", tvb(i, 1):uint()) end
-    return out
-end
-
--- A reply from the module: "频率 发射 …", "工作模式 主动模式", "被动应答 地址 30:41: 数据 3 字节".
+-- A reply from the module: "Frequency: TX …", "Mode: Active mode",
+-- "Passive answer, address 10: 3 bytes of data".
 local function reply_frame(tree, tvb)
     local n = tvb:len()
     if n >= 5 and tvb(0, 1):uint() == 0x21 and tvb(n - 1, 1):uint() == 0x0D then
-        local address = hex_groups(tvb(1, 2))
-        tree:add(f.address, tvb(1, 2), address)
+        local address = address_value(tree, tvb(1, 2))
         local c = tvb(3, 1):uint()
+        local answer = "Passive answer, address " .. address .. ": "
         if n == 5 then
-            if c == 0x30 then return "被动应答 地址 " .. address .. " 内存无数据" end
-            if c == 0x31 then return "被动应答 地址 " .. address .. " 内存有数据" end
-            if c == 0 then return "被动应答 地址 " .. address .. " 无数据" end
+            if c == 0x30 then return answer .. "memory empty" end
+            if c == 0x31 then return answer .. "memory holds data" end
+            if c == 0 then return answer .. "no data" end
         end
         tree:add(f.length, tvb(3, 1))
-        return "被动应答 地址 " .. address .. " 数据 " .. c .. " 字节"
+        return answer .. c .. " bytes of data"
     end
     if n < 2 or tvb(0, 1):uint() ~= LEAD then return nil end
     local code = tvb(1, 1):uint()
     tree:add(f.lead, tvb(0, 1))
     tree:add(f.code, tvb(1, 1))
-    if code == PRESENCE_REPLY and n == 2 then return "在线应答" end
+    if code == PRESENCE_REPLY and n == 2 then return "Presence reply" end
     if code == VERSION and n == 13 then
         local version = tvb(2, 11):raw()
         tree:add(f.value, tvb(2, 11), version)
-        return "版本 " .. version
+        return "Version: " .. version
     end
     local item = items[code]
     if not item then return nil end
@@ -144,36 +179,49 @@ local function reply_frame(tree, tvb)
     if code == FREQUENCY and n == 9 then
         value = frequency_value(tree, tvb(3, 6))
     elseif code == ADDRESS and n == 5 then
-        value = hex_groups(tvb(3, 2))
+        value = address_value(tree, tvb(3, 2))
     elseif code ~= FREQUENCY and code ~= ADDRESS and n == 4 then
         value = item.text(tvb(3, 1):uint())
     else
         return nil
     end
     tree:add(f.value, tvb(3), value)
-    return item.name .. " " .. value
+    return item.name .. ": " .. value
 end
 
+local directions = { [0] = "PC→Module", [1] = "Module→PC" }
+
 function kcon.dissector(tvb, pinfo, root)
-    if tvb:len() < 6 then return 0 end
     pinfo.cols.protocol = "kcon"
     local tree = root:add(kcon, tvb())
+    local direction = directions[pinfo.p2p_dir] or "Line"
+    tree:add(f.direction, direction)
+    if tvb:len() < 6 then
+        tree:add_proto_expert_info(malformed, "Shorter than the 6-byte header")
+        pinfo.cols.info = direction .. " [Malformed]"
+        return tvb:len()
+    end
     tree:add(f.version, tvb(0, 1))
     tree:add(f.kind, tvb(1, 1))
     tree:add(f.dtr, tvb(2, 1))
     tree:add(f.rts, tvb(2, 1))
+    local length_item = tree:add(f.meaning_length, tvb(4, 2))
     local meaning_length = tvb(4, 2):uint()
+    local first = 6 + meaning_length
+    if first > tvb:len() then
+        length_item:add_proto_expert_info(malformed, string.format(
+            "The console's reading of %d bytes runs past the packet's end (%d bytes)",
+            meaning_length, tvb:len()))
+        pinfo.cols.info = direction .. " [Malformed]"
+        return tvb:len()
+    end
     local meaning = ""
     if meaning_length > 0 then
         meaning = tvb(6, meaning_length):string(ENC_UTF_8)
         tree:add(f.console_meaning, tvb(6, meaning_length), meaning)
     end
     local kind = tvb(1, 1):uint()
-    local direction = "线路"
-    if pinfo.p2p_dir == 0 then direction = "PC→模块" elseif pinfo.p2p_dir == 1 then direction = "模块→PC" end
-    tree:add(f.direction, direction)
     local frame = nil
-    local first = 6 + meaning_length
     if tvb:len() > first then
         local line = tvb(first)
         local bytes = tree:add(f.bytes, line)
@@ -182,12 +230,16 @@ function kcon.dissector(tvb, pinfo, root)
         elseif kind == 1 and pinfo.p2p_dir == 1 then
             frame = reply_frame(bytes, line)
         elseif kind == 2 and pinfo.p2p_dir == 0 and line:len() >= 5 and line(0, 1):uint() == 0x24 then
-            bytes:add(f.address, line(1, 2), line(1, 2):raw())
+            address_value(bytes, line(1, 2))
             bytes:add(f.length, line(4, 1))
         end
     end
-    if frame then tree:add(f.frame, frame) end
-    pinfo.cols.info = direction .. " " .. (frame or meaning)
+    if frame then
+        tree:add(f.frame, frame)
+        pinfo.cols.info = direction .. " " .. frame
+    else
+        pinfo.cols.info = direction .. " " .. (kinds[kind] or "Unknown kind") .. ": " .. meaning
+    end
     return tvb:len()
 end
 

@@ -63,7 +63,7 @@ TEST(CommandTable, DescribesTheFramesItBuildsAndNoOthers) {
         {modeQuery(), QStringLiteral("查询工作模式")},
         {modeSet(ModuleMode::Passive), QStringLiteral("设置工作模式 被动模式")},
         {addressQuery(), QStringLiteral("查询被动地址")},
-        {addressSet(addressCharacters(10)), QStringLiteral("设置被动地址 0A")},
+        {addressSet(addressCharacters(10)), QStringLiteral("设置被动地址 10")},
         {versionQuery(), QStringLiteral("查询版本")},
         {dataBitsQuery(), QStringLiteral("查询数据位")},
         {dataBitsSet(DataBits::Nine), QStringLiteral("设置数据位 九位方式")},

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,9 +29,10 @@ QString hexOf(const QByteArray& bytes) {
 }
 
 struct MonitorRun : ConsoleFixture {
-    // The monitor is open before the set-up dialog's OK (which is modal: the operator opens the
-    // monitor from the menu once connected), so it sees the whole start.
-    void connect(sim::ModuleState module = {}) {
+    // The monitor records from the start; its window is open before the set-up dialog's OK
+    // (which is modal: the operator opens the monitor from the menu once connected) unless
+    // `openWindow` is false.
+    void connect(sim::ModuleState module = {}, bool openWindow = true) {
         attachModule(module);
         port.setResponder([this](const headless::FakeSerialPort::Write& write) {
             this->module->setLineSettings(simSettings(write.settings));
@@ -41,7 +43,9 @@ struct MonitorRun : ConsoleFixture {
             }
         });
         start();
-        console.monitorWindow().open();
+        if (openWindow) {
+            console.monitorWindow().open();
+        }
         ASSERT_TRUE(toolkit.pick("canshuset", "Combo2", QStringLiteral("9600")));
         ASSERT_TRUE(toolkit.click("canshuset", "Command1"));
         clock.advance(5s);
@@ -112,7 +116,7 @@ TEST_F(LinkMonitorRun, StatusChainAndFrequencySetRowByRow) {
 
     const std::vector<QString> answers = {"频率 发射 433.925 MHz 接收 433.875 MHz",
                                           "工作模式 被动模式",
-                                          "被动地址 30:41:",
+                                          "被动地址 10",
                                           "版本 K47-V2.10-A",
                                           "数据位 八位方式",
                                           "工作形式 省电形式",
@@ -228,7 +232,7 @@ TEST_F(LinkMonitorRun, DataBlocksAreOneRowEach) {
     };
     const Case cases[] = {
         {sim::Mode::Active, QStringLiteral("标准数据 19 字节"), 0},
-        {sim::Mode::Passive, QStringLiteral("标准数据 19 字节（被动写帧 地址 0A 长度 19）"), 6},
+        {sim::Mode::Passive, QStringLiteral("标准数据 19 字节（被动写帧 地址 10 长度 19）"), 6},
     };
     for (const Case& c : cases) {
         MonitorRun run;
@@ -336,20 +340,109 @@ TEST_F(LinkMonitorRun, WindowFiltersSearchesPausesCopiesAndSaves) {
     EXPECT_EQ(toolkit.label("monitor", "Label1")->text(), mt::kRowCount.arg(0).arg(0).arg(total));
 }
 
-// Closed, the monitor listens to nothing; opened again, it goes on where it was.
-TEST_F(LinkMonitorRun, ClosedWindowRecordsNothing) {
-    connect();
-    const std::size_t before = rows().size();
+// A row keeps its own bytes, not the block of the port's read buffer they came in (Qt's serial
+// port hands out a block of 32 KB for a read of a few bytes): the ring's 16 MB of line bytes is
+// what it holds.
+TEST(LinkMonitorRing, RowsHoldTheirBytesNotTheReadBuffersBlock) {
+    headless::VirtualClock clock;
+    headless::HeadlessToolkit toolkit(clock);
+    core::LinkMonitor monitor(toolkit);
+    for (int i = 0; i < 3; ++i) {
+        QByteArray block(32 * 1024, '\0');
+        block.resize(40);  // a read of 40 bytes in its 32 KB block
+        monitor.read(block);
+        monitor.understood(core::Reading::Data, mt::kReceivedData);
+    }
+    ASSERT_EQ(monitor.rows().size(), 3u);
+    for (const MonitorRow& row : monitor.rows()) {
+        EXPECT_EQ(row.bytes.size(), 40);
+        EXPECT_LT(row.bytes.capacity(), 128);
+    }
+}
+
+// The monitor records from the port's opening whether or not its window was ever open: a
+// window opened after the connection shows the opening and the status pass first, and one
+// closed and opened again has what came meanwhile. Closed, the window is gone.
+TEST_F(LinkMonitorRun, RecordsFromThePortsOpeningWithTheWindowClosed) {
+    connect({}, false);
+    EXPECT_EQ(toolkit.window("monitor"), nullptr);
+    ASSERT_FALSE(rows().empty());
+    EXPECT_TRUE(rows().front().meaning.startsWith(QStringLiteral("打开串口")))
+        << rows().front().meaning.toStdString();
+
+    ASSERT_TRUE(toolkit.trigger("linkMonitor"));
+    constexpr int kMeaning = 7;
+    const std::vector<QString> shown = tableColumn(kMeaning);
+    ASSERT_EQ(shown.size(), rows().size());
+    EXPECT_EQ(shown.front(), rows().front().meaning);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), QStringLiteral("工作模式 主动模式")),
+              shown.end());
+    EXPECT_TRUE(toolkit.label("monitor", "Label5")->text().contains(QStringLiteral("100000")));
+
     ASSERT_TRUE(toolkit.click("monitor", "Command5"));
-    EXPECT_EQ(console.link().observer(), nullptr);
+    EXPECT_EQ(toolkit.window("monitor"), nullptr);
+    EXPECT_EQ(console.link().observer(), &console.monitorWindow().monitor());
+    const std::size_t before = rows().size();
     port.inject(hexBytes("41 42"));
     clock.advance(100ms);
-    EXPECT_EQ(rows().size(), before);
-    ASSERT_TRUE(toolkit.trigger("linkMonitor"));
-    port.inject(hexBytes("43"));
-    clock.advance(100ms);
     EXPECT_EQ(rows().size(), before + 1);
-    EXPECT_EQ(hexOf(rows().back().bytes), QStringLiteral("43"));
+    ASSERT_TRUE(toolkit.trigger("linkMonitor"));
+    EXPECT_EQ(tableColumn(kMeaning).size(), before + 1);
+    EXPECT_EQ(table().cellText(table().rowCount() - 1, 5), QStringLiteral("41 42"));
+}
+
+// Under a filter the gap is to the row shown before; a saved file has the same gaps, and the
+// kind chosen in the picker decides the format whatever the name ends with. The files' words
+// are the same in every language, under a header naming the columns.
+TEST_F(LinkMonitorRun, GapsUnderAFilterAndTheSavedFormats) {
+    connect();
+    ASSERT_TRUE(toolkit.pick("monitor", "Combo1", mt::kFromModule));
+    ASSERT_TRUE(toolkit.pick("monitor", "Combo2", mt::kKindReply));
+    constexpr int kGap = 1;
+    const std::vector<QString> gaps = tableColumn(kGap);
+    std::vector<QString> times;
+    for (int row = 0; row < table().rowCount(); ++row) {
+        times.push_back(table().cellText(row, 0));
+    }
+    ASSERT_GT(gaps.size(), 5u);
+    ASSERT_EQ(times.size(), gaps.size());
+    for (std::size_t i = 1; i < gaps.size(); ++i) {
+        EXPECT_EQ(gaps[i],
+                  QStringLiteral("+%1").arg(times[i].toLongLong() - times[i - 1].toLongLong()))
+            << i;
+    }
+
+    const auto save = [&](const QString& name, std::size_t type, const QString& written) {
+        toolkit.answerNextFilePick(dataDir.filePath(name), type);
+        EXPECT_TRUE(toolkit.click("monitor", "Command4"));
+        QFile file(dataDir.filePath(written));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    };
+    const QStringList csv =
+        save(QStringLiteral("chosen-as-csv.pcapng"), 1, QStringLiteral("chosen-as-csv.pcapng"));
+    const std::vector<ui::FileType>& offered = toolkit.filePicks().back().types;
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[0].suffix, QStringLiteral("pcapng"));
+    EXPECT_EQ(offered[1].suffix, QStringLiteral("csv"));
+    EXPECT_EQ(offered[2].suffix, QStringLiteral("txt"));
+    ASSERT_EQ(csv.size(), qsizetype(gaps.size()) + 2);  // header, rows, the last line's end
+    EXPECT_EQ(csv[0], core::csvHeader());
+    for (std::size_t i = 1; i < gaps.size(); ++i) {
+        const QStringList fields = csv[qsizetype(i) + 1].split(QLatin1Char(','));
+        EXPECT_EQ(QStringLiteral("+") + fields[2], gaps[i]) << i;
+        EXPECT_EQ(fields[4], QStringLiteral("from_module"));
+        EXPECT_EQ(fields[5], QStringLiteral("reply"));
+    }
+
+    // A name without a suffix gets the chosen kind's.
+    const QStringList text =
+        save(QStringLiteral("chosen-as-text"), 2, QStringLiteral("chosen-as-text.txt"));
+    ASSERT_EQ(text.size(), qsizetype(gaps.size()) + 2);
+    EXPECT_EQ(text[0], core::textFileHeader());
+    EXPECT_TRUE(text[2].startsWith(times[1] + QLatin1Char(' ') + gaps[1] +
+                                   QStringLiteral(" from_module DTR=")))
+        << text[2].toStdString();
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -153,6 +154,39 @@ TEST_F(ConsoleEndToEnd, OkFindsTheSimulatedModuleAndFillsThePanel) {
     EXPECT_EQ(value("Label15"), QStringLiteral("1200Bps"));
     EXPECT_EQ(value("Label24"), QStringLiteral("20字节"));
     EXPECT_EQ(setupDialog(), nullptr);
+}
+
+// The monitor records from the port's opening: opened from the menu once the status pass has
+// run, its window shows the opening and the whole pass.
+TEST_F(ConsoleEndToEnd, MonitorOpenedAfterTheConnectionShowsItsFirstStatusPass) {
+    SimProcess sim({QStringLiteral("--speed"), QStringLiteral("1200")});
+    ASSERT_FALSE(sim.path().isEmpty());
+    startConsole(sim.path());
+    press("Command1");
+    ASSERT_TRUE(waitFor([&] { return panelFilled(); }, 10s)) << value("Label27").toStdString();
+    EXPECT_EQ(shownTopLevel("monitor"), nullptr);
+
+    auto* item = qtui::QtToolkit::widgetOf(console->mainWindow().window())
+                     ->findChild<QAction*>(QStringLiteral("linkMonitor"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QWidget* monitor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (monitor = shownTopLevel("monitor")) != nullptr; }, 2s));
+    auto* table = monitor->findChild<QTableView*>(QStringLiteral("Table1"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitFor([&] { return table->model()->rowCount() > 10; }, 2s));
+    constexpr int kMeaning = 7;
+    EXPECT_TRUE(table->model()
+                    ->index(0, kMeaning)
+                    .data()
+                    .toString()
+                    .startsWith(QStringLiteral("打开串口")));
+    QStringList meanings;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        meanings << table->model()->index(row, kMeaning).data().toString();
+    }
+    EXPECT_TRUE(meanings.contains(QStringLiteral("在线应答"))) << meanings.join(u'|').toStdString();
+    EXPECT_TRUE(meanings.contains(QStringLiteral("频率 发射 433.925 MHz 接收 433.875 MHz")));
 }
 
 TEST_F(ConsoleEndToEnd, SearchFindsANineBitModuleAt4800) {

@@ -1012,5 +1012,48 @@ TEST_F(QtToolkitTest, TableFollowsTheEndUnlessScrolledUpAndKeepsTheSelectionOnIt
     EXPECT_EQ(table.rowCount(), 5);
 }
 
+// Following the end is the operator's choice, not the window's size: after the window is made
+// shorter or taller the table still follows new rows; scrolled up it stays, and brought back to
+// the end it follows again, through any resize.
+TEST_F(QtToolkitTest, TableFollowsTheEndThroughResizesUntilScrolledUp) {
+    auto window = m_toolkit.createWindow("monitor", ui::WindowKind::Tool, nullptr);
+    ui::Table& table = window->content().addTable("Table1");
+    table.setColumns({QStringLiteral("n")});
+    table.setSource([](int row, int) { return QString::number(row); }, nullptr);
+    window->show();
+    auto* view = find<QTableView>(*window, "Table1");
+    QWidget* top = view->window();
+    top->resize(400, 300);
+    const QScrollBar* bar = view->verticalScrollBar();
+    int rows = 100;
+    const auto more = [&] {
+        rows += 10;
+        table.rowsChanged(rows, 0);
+        QApplication::processEvents();
+    };
+    more();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), bar->maximum());
+
+    for (const QSize size : {QSize(400, 180), QSize(400, 420), QSize(300, 200)}) {
+        top->resize(size);
+        QApplication::processEvents();
+        more();
+        EXPECT_EQ(bar->value(), bar->maximum()) << size.height();
+    }
+
+    view->verticalScrollBar()->setValue(5);
+    top->resize(400, 160);
+    QApplication::processEvents();
+    more();
+    EXPECT_EQ(bar->value(), 5);
+
+    view->verticalScrollBar()->setValue(bar->maximum());
+    top->resize(400, 380);
+    QApplication::processEvents();
+    more();
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 }  // namespace
 }  // namespace kcon::qtui

@@ -1,6 +1,7 @@
 #include "ui/headless/headless_toolkit.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QTime>
 
 #include <algorithm>
@@ -160,19 +161,49 @@ std::optional<QString> HeadlessToolkit::inputBox(const QString& prompt, const QS
     return record.answer;
 }
 
+FilePickRecord HeadlessToolkit::newPick(const QString& title, const QString& directory,
+                                        const QString& suggestedName) const {
+    FilePickRecord record;
+    record.time = m_clock.now();
+    record.title = title;
+    record.directory = directory;
+    record.suggestedName = suggestedName;
+    return record;
+}
+
 std::optional<QString> HeadlessToolkit::saveFileName(const QString& title, const QString& directory,
                                                      const QString& suggestedName,
                                                      const std::optional<ui::FileType>& type) {
-    return pickFile(
-        {m_clock.now(), title, directory, suggestedName, std::nullopt, false, false, type});
+    FilePickRecord record = newPick(title, directory, suggestedName);
+    record.type = type;
+    return pickFile(record);
+}
+
+std::optional<ui::SaveChoice> HeadlessToolkit::saveFileNameAs(
+    const QString& title, const QString& directory, const QString& suggestedName,
+    const std::vector<ui::FileType>& types) {
+    FilePickRecord record = newPick(title, directory, suggestedName);
+    record.types = types;
+    std::optional<QString> path = pickFile(record);
+    if (!path) {
+        return std::nullopt;
+    }
+    // As Qt's picker: a name without a suffix gets the chosen kind's.
+    if (record.chosenType < types.size() && QFileInfo(*path).suffix().isEmpty()) {
+        *path += QLatin1Char('.') + types[record.chosenType].suffix;
+    }
+    return ui::SaveChoice{*path, record.chosenType};
 }
 
 std::optional<QString> HeadlessToolkit::openFileName(const QString& title, const QString& directory,
                                                      const ui::FileType& type) {
-    return pickFile({m_clock.now(), title, directory, {}, std::nullopt, false, true, type});
+    FilePickRecord record = newPick(title, directory, {});
+    record.opening = true;
+    record.type = type;
+    return pickFile(record);
 }
 
-std::optional<QString> HeadlessToolkit::pickFile(FilePickRecord record) {
+std::optional<QString> HeadlessToolkit::pickFile(FilePickRecord& record) {
     if (auto hook = m_filePickHook) {
         ++m_openFilePickers;
         hook(record);
@@ -185,9 +216,21 @@ std::optional<QString> HeadlessToolkit::pickFile(FilePickRecord record) {
                     "\": no answer was scripted");
         return std::nullopt;
     }
-    record.answer = m_filePicks.front();
-    record.scripted = true;
+    const FilePickAnswer answer = m_filePicks.front();
     m_filePicks.pop_front();
+    record.answer = answer.path;
+    record.scripted = true;
+    if (answer.type) {
+        record.chosenType = *answer.type;
+    } else if (answer.path) {
+        for (std::size_t i = 0; i < record.types.size(); ++i) {
+            if (answer.path->endsWith(QLatin1Char('.') + record.types[i].suffix,
+                                      Qt::CaseInsensitive)) {
+                record.chosenType = i;
+                break;
+            }
+        }
+    }
     m_filePickRecords.push_back(record);
     return record.answer;
 }

@@ -42,7 +42,7 @@
 namespace kcon::headless {
 
 struct MessageBoxRecord {
-    std::chrono::milliseconds time;
+    std::chrono::milliseconds time{0};
     QString title;
     QString text;
     ui::MessageIcon icon = ui::MessageIcon::None;
@@ -66,6 +66,8 @@ struct FilePickRecord {
     bool scripted = false;             // false: no answer was waiting (reported as an error)
     bool opening = false;              // openFileName: a file to read
     std::optional<ui::FileType> type;  // the kind of file offered
+    std::vector<ui::FileType> types;   // saveFileNameAs: the kinds offered by name
+    std::size_t chosenType = 0;        // saveFileNameAs: the kind the answer chose
 };
 
 // An interval timer on the virtual clock. It ticks only while started with an interval above
@@ -128,6 +130,9 @@ public:
     std::optional<QString> saveFileName(const QString& title, const QString& directory,
                                         const QString& suggestedName,
                                         const std::optional<ui::FileType>& type = {}) override;
+    std::optional<ui::SaveChoice> saveFileNameAs(const QString& title, const QString& directory,
+                                                 const QString& suggestedName,
+                                                 const std::vector<ui::FileType>& types) override;
     // Takes its answer from the same queue as saveFileName.
     std::optional<QString> openFileName(const QString& title, const QString& directory,
                                         const ui::FileType& type) override;
@@ -206,7 +211,15 @@ public:
     void answerNextInput(std::optional<QString> answer) { m_answers.push_back(std::move(answer)); }
     std::size_t pendingAnswers() const { return m_answers.size(); }
     // Queues the path the next file picker returns; nullopt cancels it.
-    void answerNextFilePick(std::optional<QString> path) { m_filePicks.push_back(std::move(path)); }
+    void answerNextFilePick(std::optional<QString> path) {
+        m_filePicks.push_back({std::move(path), std::nullopt});
+    }
+    // The same, for saveFileNameAs: the path and the kind chosen in the list (an index into
+    // the types offered). Without a kind, the answer chooses the one its name ends with, else
+    // the first.
+    void answerNextFilePick(std::optional<QString> path, std::size_t type) {
+        m_filePicks.push_back({std::move(path), type});
+    }
     // Runs while each message box is open, after it is recorded: inject bytes or advance the
     // clock "before the operator presses OK". Operator actions are refused meanwhile.
     void setMessageBoxHook(std::function<void(const MessageBoxRecord&)> hook) {
@@ -260,7 +273,9 @@ private:
 
     template <class Control>
     Control* find(const std::string& window, const std::string& name) const;
-    std::optional<QString> pickFile(FilePickRecord record);
+    FilePickRecord newPick(const QString& title, const QString& directory,
+                           const QString& suggestedName) const;
+    std::optional<QString> pickFile(FilePickRecord& record);
     // The window and control an operator action names, if the operator can reach them; reports
     // why not otherwise.
     HeadlessWindow* reachableWindow(const std::string& action, const std::string& window);
@@ -295,7 +310,11 @@ private:
     std::optional<VirtualClock::EventId> m_nothingModalEvent;
     std::vector<MessageBoxRecord> m_messages;
     std::vector<PromptRecord> m_prompts;
-    std::deque<std::optional<QString>> m_filePicks;
+    struct FilePickAnswer {
+        std::optional<QString> path;
+        std::optional<std::size_t> type;
+    };
+    std::deque<FilePickAnswer> m_filePicks;
     std::vector<FilePickRecord> m_filePickRecords;
     int m_beeps = 0;
     QString m_clipboard;

@@ -133,6 +133,48 @@ QFileDialog* makeSaveFilePicker(QWidget* parent, const QString& title, const QSt
     return dialog;
 }
 
+static QString nameFilter(const ui::FileType& type) {
+    return QStringLiteral("%1 (*.%2)").arg(type.description, type.suffix);
+}
+
+QFileDialog* makeSaveAsFilePicker(QWidget* parent, const QString& title, const QString& directory,
+                                  const QString& suggestedName,
+                                  const std::vector<ui::FileType>& types) {
+    QFileDialog* dialog = makePicker(parent, title, directory);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    QStringList filters;
+    for (const ui::FileType& type : types) {
+        filters << nameFilter(type);
+    }
+    dialog->setNameFilters(filters);
+    if (!types.empty()) {
+        dialog->setDefaultSuffix(types.front().suffix);
+    }
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                     [dialog, types](const QString& filter) {
+                         for (const ui::FileType& type : types) {
+                             if (nameFilter(type) == filter) {
+                                 dialog->setDefaultSuffix(type.suffix);
+                             }
+                         }
+                     });
+    dialog->selectFile(suggestedName);
+    fitColumns(*dialog);
+    return dialog;
+}
+
+std::size_t savePickerType(const QFileDialog& picker, const std::vector<ui::FileType>& types) {
+    const QString chosen = picker.selectedNameFilter();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (nameFilter(types[i]) == chosen) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 QFileDialog* makeOpenFilePicker(QWidget* parent, const QString& title, const QString& directory,
                                 const ui::FileType& type) {
     QFileDialog* dialog = makePicker(parent, title, directory);

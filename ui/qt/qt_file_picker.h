@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QFileDialog;
 class QWidget;
@@ -20,6 +21,14 @@ namespace kcon::qtui {
 QFileDialog* makeSaveFilePicker(QWidget* parent, const QString& title, const QString& directory,
                                 const QString& suggestedName,
                                 const std::optional<ui::FileType>& type = {});
+// The picker for a file to write as one of `types`, not yet shown: each is a choice of its own
+// in the list of kinds, the first chosen; choosing one gives its suffix to the name (Qt's save
+// dialog puts it in place of the name's) and to a name typed without one. The kind chosen is
+// `types[savePickerType(picker)]`.
+QFileDialog* makeSaveAsFilePicker(QWidget* parent, const QString& title, const QString& directory,
+                                  const QString& suggestedName,
+                                  const std::vector<ui::FileType>& types);
+std::size_t savePickerType(const QFileDialog& picker, const std::vector<ui::FileType>& types);
 // The picker for an existing file to read, not yet shown: opens in `directory` and lists files
 // of `type` first.
 QFileDialog* makeOpenFilePicker(QWidget* parent, const QString& title, const QString& directory,

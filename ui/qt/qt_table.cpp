@@ -105,6 +105,22 @@ QtTable::QtTable(const Scope& scope, std::string name, QWidget* parent)
     rows->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Whether to follow is the operator's choice, read from where the scroll bar was last
+    // moved to (wheel, bar, keys); a change of its range (rows added or dropped, a taller or
+    // shorter window) leaves it as it was and moves the view to the end again while following.
+    QScrollBar* bar = m_view->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, m_view, [this, bar](int value) {
+        if (!m_scrolling) {
+            m_follow = value >= bar->maximum();
+        }
+    });
+    QObject::connect(bar, &QScrollBar::rangeChanged, m_view, [this, bar](int, int maximum) {
+        if (m_follow && !m_scrolling && bar->value() != maximum) {
+            m_scrolling = true;
+            bar->setValue(maximum);
+            m_scrolling = false;
+        }
+    });
 }
 
 void QtTable::setColumns(const std::vector<QString>& headers) {
@@ -119,21 +135,21 @@ void QtTable::setSource(CellText cell, RowTip tip) {
     m_model->setSource(std::move(cell), std::move(tip));
 }
 
-bool QtTable::atEnd() const {
-    const QScrollBar* bar = m_view->verticalScrollBar();
-    return bar->value() >= bar->maximum();
-}
-
 void QtTable::rowsChanged(int rows, int droppedAtFront) {
-    const bool follow = atEnd();
+    const bool follow = m_follow;
+    m_scrolling = true;
     m_model->rowsChanged(rows, droppedAtFront);
+    m_scrolling = false;
     if (follow) {
         m_view->scrollToBottom();
     }
 }
 
 void QtTable::resetRows(int rows) {
+    m_scrolling = true;
     m_model->resetRows(rows);
+    m_scrolling = false;
+    m_follow = true;
     m_view->scrollToBottom();
 }
 

@@ -48,10 +48,12 @@ public:
     void watchMouse() override;
 
 private:
-    bool atEnd() const;
-
     QTableView* m_view;
     RowSourceModel* m_model;
+    // The view keeps to the newest row until the operator moves it elsewhere and again once
+    // they bring it back to the end; a resize, new rows or dropped rows never change this.
+    bool m_follow = true;
+    bool m_scrolling = false;  // the table moves the view itself
 };
 
 }  // namespace kcon::qtui

@@ -228,6 +228,28 @@ std::optional<QString> QtToolkit::saveFileName(const QString& title, const QStri
         makeSaveFilePicker(dialogParent(*m_core), title, directory, suggestedName, type));
 }
 
+std::optional<ui::SaveChoice> QtToolkit::saveFileNameAs(const QString& title,
+                                                        const QString& directory,
+                                                        const QString& suggestedName,
+                                                        const std::vector<ui::FileType>& types) {
+    if (m_core->quitting) {
+        return std::nullopt;
+    }
+    QPointer<QFileDialog> dialog =
+        makeSaveAsFilePicker(dialogParent(*m_core), title, directory, suggestedName, types);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (dialog.isNull()) {
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog->selectedFiles();
+    const std::size_t type = savePickerType(*dialog, types);
+    delete dialog.data();
+    if (!accepted || m_core->quitting || chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return ui::SaveChoice{QDir::cleanPath(chosen.first()), type};
+}
+
 std::optional<QString> QtToolkit::openFileName(const QString& title, const QString& directory,
                                                const ui::FileType& type) {
     if (m_core->quitting) {

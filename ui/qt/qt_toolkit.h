@@ -43,6 +43,9 @@ public:
     std::optional<QString> saveFileName(const QString& title, const QString& directory,
                                         const QString& suggestedName,
                                         const std::optional<ui::FileType>& type = {}) override;
+    std::optional<ui::SaveChoice> saveFileNameAs(const QString& title, const QString& directory,
+                                                 const QString& suggestedName,
+                                                 const std::vector<ui::FileType>& types) override;
     std::optional<QString> openFileName(const QString& title, const QString& directory,
                                         const ui::FileType& type) override;
     void beep() override;
