@@ -19,9 +19,8 @@ std::optional<production::ServerAddress> chosenRecordsServer(const CliRequest& r
     error->clear();
     QString uri = request.recordsServer.uri;
     if (uri.isEmpty()) {
-        // The window's 生产测试 options keep it in the same file.
-        const QSettings settings(QStringLiteral("kcon"), QStringLiteral("kcon"));
-        uri = settings.value(QLatin1String(production::kServerSettingKey)).toString().trimmed();
+        // The window takes the same setting.
+        uri = production::configuredServerUri();
     }
     if (uri.isEmpty()) {
         return std::nullopt;

@@ -183,6 +183,10 @@ void Console::setRecordsPath(const QString& path) {
     m_parts->productionTest.setRecordsPath(path);
 }
 
+void Console::setRecordsServer(std::optional<production::ServerAddress> server) {
+    m_parts->productionTest.setRecordsServer(std::move(server));
+}
+
 const WorkFiles& Console::files() const {
     return m_parts->files;
 }

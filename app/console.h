@@ -5,12 +5,14 @@
 
 #include "core/language_menu.h"
 #include "platform/port_map.h"
+#include "production/server_store.h"
 
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kcon::ui {
 class Toolkit;
@@ -62,6 +64,7 @@ public:
     // The production test's record store, in place of the one under the user's data directory;
     // before the window first opens.
     void setRecordsPath(const QString& path);
+    void setRecordsServer(std::optional<production::ServerAddress> server);
 
     core::SharedState& state();
     core::SerialLink& link();

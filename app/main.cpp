@@ -20,6 +20,7 @@
 #include "platform/qt/qt_port_enumeration.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/thread_sleeper.h"
+#include "production/server_store.h"
 #include "simulation/module_model.h"
 #include "simulation/sim_options.h"
 #include "ui/qt/qt_toolkit.h"
@@ -73,6 +74,8 @@ struct Options {
     QString demoSend;  // the block the demo's module sends on its own; empty: none
     std::optional<kcon::app::Language> language;  // --lang
     QString records;                              // --records; empty: the default store
+    QString recordsServer;                        // --records-server, else kcon.conf's
+    std::optional<kcon::production::ServerAddress> server;
 };
 
 void printLine(std::FILE* stream, const QString& text) {
@@ -124,8 +127,14 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
                        "missing) in place of kcon/records.sqlite under the user's data "
                        "directory."),
         QStringLiteral("FILE"));
+    const QCommandLineOption recordsServerOption(
+        QStringLiteral("records-server"),
+        QStringLiteral("The line's shared record store (PostgreSQL) each record of 生产测试 is "
+                       "copied to after the station's own: postgresql://user@host/database. "
+                       "Without it: records_server in ~/.config/kcon/kcon.conf, as kcon-cli."),
+        QStringLiteral("URI"));
     parser.addOptions({portOption, demoOption, demoSendOption, languageOption, recordsOption,
-                       helpOption, versionOption});
+                       recordsServerOption, helpOption, versionOption});
 
     if (!parser.parse(arguments)) {
         return usageError(parser.errorText());
@@ -149,6 +158,16 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
     Options options;
     options.demo = parser.isSet(demoOption);
     options.records = parser.value(recordsOption);
+    options.recordsServer = parser.isSet(recordsServerOption)
+                                ? parser.value(recordsServerOption)
+                                : kcon::production::configuredServerUri();
+    if (!options.recordsServer.isEmpty()) {
+        QString error;
+        options.server = kcon::production::parseServerUri(options.recordsServer, &error);
+        if (!options.server) {
+            return usageError(QStringLiteral("records server: %1").arg(error));
+        }
+    }
     options.demoSend = parser.value(demoSendOption);
     if (parser.isSet(demoSendOption) && !options.demo) {
         return usageError(QStringLiteral("--demo-send needs --demo"));
@@ -359,6 +378,7 @@ int main(int argc, char* argv[]) {
     // Stopped by the system (kill, Ctrl+C, a logout): as the operator closing the window.
     stopSignals.onStop([&console] { console.mainWindow().Form_Unload(); });
     console.setRecordsPath(options.records);
+    console.setRecordsServer(options.server);
     if (options.demo) {
         showDemoNotice(console, options.demoSend);
     }

@@ -105,6 +105,13 @@ inline constexpr Text kFigureLoss{"ProductionTest", QT_TRANSLATE_NOOP("Productio
 // Where the records go. %1: the store's file.
 inline constexpr Text kStoreLine{"ProductionTest",
                                  QT_TRANSLATE_NOOP("ProductionTest", "测试记录保存在 %1")};
+// After kStoreLine, with a shared store. %1: its address (never a password).
+inline constexpr Text kServerCopied{
+    "ProductionTest", QT_TRANSLATE_NOOP("ProductionTest", "；已全部复制到记录服务器 %1")};
+// %1: the address; %2: how many wait; %3: why the last copy failed.
+inline constexpr Text kServerWaiting{
+    "ProductionTest",
+    QT_TRANSLATE_NOOP("ProductionTest", "；%2 条记录等待复制到记录服务器 %1（上次失败：%3）")};
 // The store could not be opened. %1: why, naming the file.
 inline constexpr Text kStoreUnusable{"ProductionTest",
                                      QT_TRANSLATE_NOOP("ProductionTest", "测试记录无法保存：%1")};

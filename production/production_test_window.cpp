@@ -308,14 +308,34 @@ void ProductionTestWindow::build() {
 void ProductionTestWindow::openStore() {
     const QString path = m_recordsPath.isEmpty() ? RecordStore::defaultPath() : m_recordsPath;
     m_storeError.clear();
+    m_sync.reset();
     m_store = RecordStore::open(path, &m_storeError);
     if (m_store) {
-        Label7->setText(t::kStoreLine.arg(nativePath(path)));
-        Label7->setTextColor(ui::colors::black);
+        if (m_server) {
+            m_sync = std::make_unique<ServerSync>(*m_store, m_server);
+        }
+        showStoreLine();
     } else {
         Label7->setText(t::kStoreUnusable.arg(m_storeError));
         Label7->setTextColor(kFailedText);
     }
+}
+
+// Where the records go, and with a shared store how many wait for it and why.
+void ProductionTestWindow::showStoreLine() {
+    QString line = t::kStoreLine.arg(nativePath(m_store->path()));
+    ui::Color color = ui::colors::black;
+    if (m_sync) {
+        const ServerQueueState state = m_sync->state();
+        if (state.pending == 0) {
+            line += t::kServerCopied.arg(m_server->shown);
+        } else {
+            line += t::kServerWaiting.arg(m_server->shown).arg(state.pending).arg(state.lastError);
+            color = kFailedText;
+        }
+    }
+    Label7->setText(line);
+    Label7->setTextColor(color);
 }
 
 void ProductionTestWindow::listToday() {
@@ -459,8 +479,10 @@ void ProductionTestWindow::proofDone(const UnitRecord& proven) {
         openStore();
     }
     QString error = m_storeError;
-    const bool kept = m_store && m_store->add(record, &error);
+    const bool kept =
+        m_store && (m_sync ? m_sync->keep(record, &error) : m_store->add(record, &error));
     if (kept) {
+        showStoreLine();
         m_records.push_back(record);
         Table1->rowsChanged(int(m_records.size()), 0);
         showListSummary();

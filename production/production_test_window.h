@@ -8,6 +8,8 @@
 // record store before the next unit. A record that cannot be kept turns the verdict into an
 // error that names the store: a unit is never taken as proven without its record.
 
+#include "production/server_store.h"
+#include "production/server_sync.h"
 #include "production/unit_proof.h"
 #include "production/unit_record.h"
 #include "ui/toolkit.h"
@@ -34,6 +36,9 @@ public:
     // The record store's file; empty (the default) for RecordStore::defaultPath(). Taken at
     // the first opening.
     void setRecordsPath(const QString& path) { m_recordsPath = path; }
+    // The line's shared store each record is copied to after the station's own; none: the
+    // station's store only. Taken when the store is next opened.
+    void setRecordsServer(std::optional<ServerAddress> server) { m_server = std::move(server); }
 
     // The menu item: the window is built and the store opened at the first opening and kept
     // for the console's life, so the order's profile, limits and list stay between openings.
@@ -72,6 +77,7 @@ private:
     void build();
     void openStore();
     void listToday();
+    void showStoreLine();
     void pickProfile();
     void startProof();
     void stepChanged(const ProofStep& step);
@@ -91,9 +97,11 @@ private:
     UnitProof m_proof;
     std::unique_ptr<ui::Window> m_window;
     std::unique_ptr<RecordStore> m_store;
-    QString m_storeError;               // why the store could not be opened
-    std::optional<ProofPlan> m_plan;    // once a profile was picked
-    std::vector<UnitRecord> m_records;  // the attempts listed
+    std::optional<ServerAddress> m_server;
+    std::unique_ptr<ServerSync> m_sync;  // with a server: the copies and their queue
+    QString m_storeError;                // why the store could not be opened
+    std::optional<ProofPlan> m_plan;     // once a profile was picked
+    std::vector<UnitRecord> m_records;   // the attempts listed
 };
 
 }  // namespace kcon::production

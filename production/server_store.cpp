@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -211,6 +212,11 @@ QString reasonOf(const QSqlError& error) {
 }
 
 }  // namespace
+
+QString configuredServerUri() {
+    const QSettings settings(QStringLiteral("kcon"), QStringLiteral("kcon"));
+    return settings.value(QLatin1String(kServerSettingKey)).toString().trimmed();
+}
 
 std::optional<ServerAddress> parseServerUri(const QString& uri, QString* error) {
     const auto refuse = [error](const QString& why) {

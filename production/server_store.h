@@ -56,6 +56,9 @@ struct ServerAddress {
     QString shown;
 };
 
+// The URI kept under kServerSettingKey in kcon.conf; empty when none.
+QString configuredServerUri();
+
 // Reads a postgresql:// (or postgres://) URI; nullopt with `error` set (naming what is wrong)
 // when it is not one kcon takes: another scheme, a password in it, several hosts, an unknown
 // parameter.

@@ -1786,6 +1786,14 @@
         <source>%1 无法测得</source>
         <translation>%1 could not be measured</translation>
     </message>
+    <message>
+        <source>；已全部复制到记录服务器 %1</source>
+        <translation>; all copied to the records server %1</translation>
+    </message>
+    <message>
+        <source>；%2 条记录等待复制到记录服务器 %1（上次失败：%3）</source>
+        <translation>; %2 records wait to be copied to the records server %1 (last failure: %3)</translation>
+    </message>
 </context>
 <context>
     <name>ProfileDialog</name>

@@ -246,5 +246,29 @@ TEST(ProductionTestWindow, StopInTheLinkTestsWindowAbortsTheProof) {
     EXPECT_EQ(line.cell(0, 3), t::kVerdictAborted.toString());
 }
 
+// The line's shared store away: the unit's verdict stands, its record is kept at the station
+// and the window says it waits for the server, and why.
+TEST(ProductionTestWindow, ARecordTheServerCannotTakeWaitsAndTheWindowSaysSo) {
+    QTemporaryDir records;
+    const QString store = records.filePath(QStringLiteral("records.sqlite"));
+    Line line(store);
+    QString error;
+    const auto server =
+        production::parseServerUri(QStringLiteral("postgresql://kcon@/records?host=") +
+                                       records.filePath(QStringLiteral("no-server")),
+                                   &error);
+    ASSERT_TRUE(server) << error.toStdString();
+    line.console.setRecordsServer(server);
+    line.open();
+    line.prove(QStringLiteral("SN-0005"));
+    EXPECT_EQ(line.text("Label3"), t::kVerdictPassed.toString());
+    EXPECT_EQ(line.toolkit.table(kWindow, "Table1")->rowCount(), 1);
+    // "…; 1 records wait to be copied to the records server <address> (last failure: …)"
+    const QString waiting = t::kServerWaiting.arg(server->shown).arg(1).arg(QString());
+    EXPECT_THAT(line.text("Label7").toStdString(),
+                HasSubstr(waiting.left(waiting.size() - 1).toStdString()));
+    EXPECT_EQ(line.toolkit.label(kWindow, "Label7")->textColor(), (ui::Color{200, 0, 0}));
+}
+
 }  // namespace
 }  // namespace kcon::testing
