@@ -110,9 +110,6 @@ private:
         if (data.userData) {
             m_toolkit.click(kContinuousWindow, "Option2");
         }
-        if (!m_test.blocksFile.isEmpty()) {
-            window->keepBlocks();
-        }
         if (m_test.count) {
             m_toolkit.click(kContinuousWindow, "Option5");
             window->Text3->setText(QString::number(*m_test.count));

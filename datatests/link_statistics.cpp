@@ -60,6 +60,13 @@ std::optional<double> LinkFigures::lossRate() const {
     return double(lost) / double(known);
 }
 
+std::optional<double> LinkFigures::recentLossRate() const {
+    if (recentResolved == 0) {
+        return std::nullopt;
+    }
+    return double(recentLost) / double(recentResolved);
+}
+
 std::optional<double> LinkFigures::packetErrorRate() const {
     const std::int64_t known = intact + damaged + lost;
     if (known == 0) {
@@ -112,8 +119,8 @@ void LinkStatistics::blockSent(const QByteArray& block, Millis at) {
             outcome.sentAt = at;
             reading.blocks.push_back(outcome);
         }
-        intervalAt(reading, at);
     }
+    extendHistory(at);
 }
 
 void LinkStatistics::bytesReceived(const QByteArray& bytes, Millis at) {
@@ -148,8 +155,8 @@ void LinkStatistics::advance(Millis now) {
     }
     for (Reading& reading : m_readings) {
         timeOut(reading, judged);
-        intervalAt(reading, now);
     }
+    extendHistory(now);
     chooseShown();
 }
 
