@@ -11,7 +11,7 @@ namespace kcon::qtui {
 namespace {
 
 constexpr int kMinimumWidth = 380;
-constexpr int kMinimumHeight = 130;
+constexpr int kMinimumHeight = 170;
 constexpr int kMargin = 6;
 constexpr int kGridLines = 4;
 constexpr int kTickGap = 4;
