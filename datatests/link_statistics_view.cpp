@@ -175,7 +175,8 @@ LinkChart chartLines(const std::vector<LinkInterval>& history, std::size_t maxPo
     }
     const int top = highestBer ? std::min(0, int(std::ceil(std::log10(*highestBer) - 1e-9))) : -3;
     int bottom = lowestBer ? int(std::floor(std::log10(*lowestBer) + 1e-9)) : top - kBerDecades;
-    bottom = std::clamp(bottom, kLowestBerDecade, top - kBerDecades);
+    bottom = std::max(std::min(bottom, top - kBerDecades),
+                      std::min(kLowestBerDecade, top - kBerDecades));
     // Decades from `bottom` to `top` above a row of their own at the bottom for no error.
     const double rows = double(top - bottom + 1);
     const auto berShare = [&](double rate) {
