@@ -448,6 +448,8 @@ void ContinuousSend::Timer1_Timer() {
     }
     ++m_sendCount;
     Label9->setText(QString::number(m_sendCount));
+    // The progress line counts with the box beside it, as each block goes.
+    statisticsView->setProgress(progress());
 
     const bool complete =
         Option4->isChecked() ? m_stopFlag : leadingNumber(Text3->text()) <= m_sendCount;
