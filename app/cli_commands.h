@@ -28,6 +28,7 @@ int runMonitor(CliSession& session);
 int runProfileSave(CliSession& session);
 int runProfileDiff(CliSession& session);
 int runProfileApply(CliSession& session);
+int runProve(CliSession& session);
 
 // The windows and items the commands work, by the names the console gives them.
 inline const std::string kSetupWindow = "canshuset";

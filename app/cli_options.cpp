@@ -3,6 +3,7 @@
 #include "app/cli_option_values.h"
 #include "app/language.h"
 #include "core/command_table.h"
+#include "core/work_files.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -195,6 +196,17 @@ const Options& dataOptions() {
                         "userdata3.mak). Default standard."),
          oneOf<bool>({{QStringLiteral("standard"), false}, {QStringLiteral("user"), true}},
                      QStringLiteral("the data is standard or user"), at(&D::userData))},
+        {QStringLiteral("file"), QStringLiteral("FILE"),
+         QStringLiteral("User data file. Default ./userdata3.mak."), readUserFile},
+    };
+    return options;
+}
+
+// The standard data's length, for send, linktest and prove.
+const Options& lengthOption() {
+    using D = DataOptions;
+    const auto at = [](auto field) { return into(&CliRequest::data, field); };
+    static const Options options{
         // The length menu's names, or the bytes a block holds (kcon-sim's standard:19).
         {QStringLiteral("length"), QStringLiteral("20|48|192"),
          QStringLiteral("Standard data length choice: 20, 48 or 192 (blocks of 19, 47, 191 "
@@ -208,8 +220,6 @@ const Options& dataOptions() {
                              QStringLiteral("the standard lengths are 20, 48 and 192 (or the "
                                             "bytes of their blocks, 19, 47 and 191)"),
                              at(&D::standlen))},
-        {QStringLiteral("file"), QStringLiteral("FILE"),
-         QStringLiteral("User data file. Default ./userdata3.mak."), readUserFile},
     };
     return options;
 }
@@ -326,6 +336,167 @@ const Options& profileApplyOptions() {
     return options;
 }
 
+constexpr int kLongestUnitId = 64;
+constexpr int kHighestRoundTripMs = 600000;
+
+// A unit's number as a scanner or a person gives it: printable, no spaces at either end.
+Refusal checkUnitId(const QString& id) {
+    if (id.isEmpty() || id.size() > kLongestUnitId || id.trimmed() != id) {
+        return QStringLiteral("a unit id is 1 to %1 characters without spaces at either end")
+            .arg(kLongestUnitId);
+    }
+    for (const QChar c : id) {
+        if (!c.isPrint()) {
+            return QStringLiteral("a unit id holds printable characters only");
+        }
+    }
+    return std::nullopt;
+}
+
+Refusal readUnitId(const QString& id, CliRequest& request) {
+    if (const Refusal refused = checkUnitId(id)) {
+        return refused;
+    }
+    request.prove.unitId = id;
+    return std::nullopt;
+}
+
+// PORT=ID, PORT as --port takes it.
+Refusal readUnit(const QString& pair, CliRequest& request) {
+    const qsizetype equals = pair.indexOf(QLatin1Char('='));
+    if (equals <= 0) {
+        return QStringLiteral("give PORT=ID, the port as --port takes it");
+    }
+    const QString port = pair.left(equals);
+    CliRequest probe;
+    if (const Refusal refused = readPort(port, probe)) {
+        return refused;
+    }
+    const QString id = pair.mid(equals + 1);
+    if (const Refusal refused = checkUnitId(id)) {
+        return refused;
+    }
+    request.prove.units.push_back({port, id});
+    return std::nullopt;
+}
+
+// A file of PORT=ID lines; blank lines and lines starting with # are skipped.
+Refusal readUnitsFile(const QString& path, CliRequest& request) {
+    const core::FileRead read = core::readFile(path);
+    if (!read.ok()) {
+        return read.missing() ? QStringLiteral("there is no such file") : read.error;
+    }
+    int number = 0;
+    for (const QString& raw : QString::fromUtf8(read.bytes).split(QLatin1Char('\n'))) {
+        ++number;
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        if (const Refusal refused = readUnit(line, request)) {
+            return QStringLiteral("line %1: %2").arg(number).arg(*refused);
+        }
+    }
+    return std::nullopt;
+}
+
+const Options& proveOptions() {
+    using P = ProveOptions;
+    const auto at = [](auto field) { return into(&CliRequest::prove, field); };
+    static const Options options{
+        {QStringLiteral("profile"), QStringLiteral("FILE"),
+         QStringLiteral("The order's module profile (JSON, as profile save writes it); its "
+                        "\"limits\" are the defaults of the --max options."),
+         fileName(QStringLiteral("give a file name"),
+                  into(&CliRequest::profile, &ProfileOptions::file))},
+        {QStringLiteral("unit-id"), QStringLiteral("ID"),
+         QStringLiteral("The unit's number (as scanned) for the module on --port."), readUnitId},
+        {QStringLiteral("unit"), QStringLiteral("PORT=ID"),
+         QStringLiteral("A unit on PORT (a number or a path, as --port takes it); repeat it to "
+                        "prove several units side by side."),
+         readUnit},
+        {QStringLiteral("units"), QStringLiteral("FILE"),
+         QStringLiteral("A file of PORT=ID lines, one unit each (# starts a comment)."),
+         readUnitsFile},
+        {QStringLiteral("count"), QStringLiteral("N"),
+         QStringLiteral("Blocks of the link test, 1 to %1. Default 50.").arg(kHighestCount),
+         whole(1, kHighestCount, QStringLiteral("a count is 1 to %1").arg(kHighestCount),
+               at(&P::count))},
+        {QStringLiteral("interval"), QStringLiteral("MS"),
+         QStringLiteral("Milliseconds between blocks, %1 to %2. Default 200.")
+             .arg(kLowestInterval)
+             .arg(kHighestInterval),
+         whole(kLowestInterval, kHighestInterval,
+               QStringLiteral("an interval is %1 to %2 ms")
+                   .arg(kLowestInterval)
+                   .arg(kHighestInterval),
+               at(&P::intervalMs))},
+        {QStringLiteral("max-per"), QStringLiteral("PERCENT"),
+         QStringLiteral("Highest packet error rate that passes, in percent (0 to 100)."),
+         percent(QStringLiteral("a packet error rate is 0 to 100 percent"),
+                 at(&P::maxPacketErrorPercent))},
+        {QStringLiteral("max-ber"), QStringLiteral("RATE"),
+         QStringLiteral("Highest bit error rate that passes (0 to 1, e.g. 1e-4)."),
+         real(0, 1, QStringLiteral("a bit error rate is 0 to 1"), at(&P::maxBitErrorRate))},
+        {QStringLiteral("max-rtt-ms"), QStringLiteral("MS"),
+         QStringLiteral("Highest median round trip that passes, in milliseconds."),
+         real(0, kHighestRoundTripMs,
+              QStringLiteral("a round trip is 0 to %1 ms").arg(kHighestRoundTripMs),
+              at(&P::maxRoundTripMs))},
+        {QStringLiteral("any-version"), QString(),
+         QStringLiteral("Prove a module whose version text differs from the profile's."),
+         flag(into(&CliRequest::profile, &ProfileOptions::anyVersion))},
+        {QStringLiteral("records"), QStringLiteral("FILE"),
+         QStringLiteral("The record store (SQLite). Default: kcon/records.sqlite in the user's "
+                        "data directory."),
+         fileName(QStringLiteral("give a file name"), at(&P::recordsFile))},
+    };
+    return options;
+}
+
+// Whom prove proves: one unit on --port by --unit-id, or the units given.
+std::optional<QString> proveContradiction(const CliRequest& request) {
+    const ProveOptions& prove = request.prove;
+    if (request.profile.file.isEmpty()) {
+        return QStringLiteral("prove needs --profile FILE");
+    }
+    if (prove.units.empty() && prove.unitId.isEmpty()) {
+        return QStringLiteral("prove needs --unit-id ID (with --port), or --unit PORT=ID");
+    }
+    if (!prove.units.empty() && !prove.unitId.isEmpty()) {
+        return QStringLiteral("give either --unit-id with --port, or --unit PORT=ID, not both");
+    }
+    for (std::size_t i = 0; i < prove.units.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (prove.units[i].port == prove.units[j].port) {
+                return QStringLiteral("port %1 is given for two units").arg(prove.units[i].port);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The arguments without the options that name units, the port and --json.
+QStringList unitlessArguments(const QStringList& arguments) {
+    static const QStringList withValue{QStringLiteral("--unit"), QStringLiteral("--units"),
+                                       QStringLiteral("--port"), QStringLiteral("--unit-id")};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (withValue.contains(argument)) {
+            ++i;  // and its value
+            continue;
+        }
+        const QString name = argument.section(QLatin1Char('='), 0, 0);
+        if (argument == QStringLiteral("--json") ||
+            (argument.contains(QLatin1Char('=')) && withValue.contains(name))) {
+            continue;
+        }
+        kept << argument;
+    }
+    return kept;
+}
+
 // --- the commands ---
 
 struct CommandInfo {
@@ -356,11 +527,11 @@ const std::vector<CommandInfo>& commands() {
         {Command::Send,
          "send",
          "Send one block of standard or user data (标准发送 / 发送).",
-         {&dataOptions()}},
+         {&dataOptions(), &lengthOption()}},
         {Command::LinkTest,
          "linktest",
          "Send blocks again and again (连续发送) and measure what the far end loops back.",
-         {&dataOptions(), &linkTestOptions()}},
+         {&dataOptions(), &lengthOption(), &linkTestOptions()}},
         {Command::Log,
          "log",
          "Write every received byte to a file or standard output.",
@@ -382,6 +553,12 @@ const std::vector<CommandInfo>& commands() {
          "Set the module to the profile FILE (only what differs), then re-read and verify "
          "every field.",
          {&profileApplyOptions()}},
+        {Command::Prove,
+         "prove",
+         "Prove units: apply the profile, verify it, run a link test within the limits, and "
+         "keep each attempt in the record store.",
+         {&lengthOption(), &proveOptions()},
+         proveContradiction},
     };
     return commands;
 }
@@ -427,10 +604,15 @@ std::optional<QString> readOptions(const QCommandLineParser& parser,
             if (!parser.isSet(option.name)) {
                 continue;
             }
-            const QString value = parser.value(option.name);
-            if (const Refusal refused = option.read(value, request)) {
-                return QStringLiteral("--%1: '%2' is not allowed; %3")
-                    .arg(option.name, value, *refused);
+            // Each value in turn: a repeatable option collects them, any other keeps the last.
+            // A flag has no value to read.
+            const QStringList values =
+                option.valueName.isEmpty() ? QStringList{QString()} : parser.values(option.name);
+            for (const QString& value : values) {
+                if (const Refusal refused = option.read(value, request)) {
+                    return QStringLiteral("--%1: '%2' is not allowed; %3")
+                        .arg(option.name, value, *refused);
+                }
             }
         }
     }
@@ -468,7 +650,7 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
     if (info == commands().end()) {
         return usageError(
             QStringLiteral("unknown command '%1'; the commands are status, search, set, send, "
-                           "linktest, log, monitor, profile")
+                           "linktest, log, monitor, profile, prove")
                 .arg(first));
     }
     const qsizetype words = profile ? 2 : 1;
@@ -521,6 +703,9 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
     }
     if (refused) {
         return usageError(*refused);
+    }
+    if (request.command == Command::Prove) {
+        request.prove.arguments = unitlessArguments(rest.mid(words));
     }
     return request;
 }

@@ -37,7 +37,8 @@ enum class Command {
     Monitor,
     ProfileSave,
     ProfileDiff,
-    ProfileApply
+    ProfileApply,
+    Prove
 };
 
 // How kcon-cli connects: what the operator picks in the set-up dialog.
@@ -113,6 +114,26 @@ struct ProfileOptions {
     bool anyVersion = false;  // apply to a module whose version differs from the profile's
 };
 
+// `prove`: the order's profile, the units, the link test and its limits, the record store.
+struct ProveOptions {
+    // One unit of the run: its port as --port takes it, and its number.
+    struct Unit {
+        QString port;
+        QString unitId;
+    };
+    QString unitId;           // --unit-id, for the unit on --port
+    std::vector<Unit> units;  // --unit and --units: proven side by side
+    int count = 50;
+    int intervalMs = 200;
+    std::optional<double> maxPacketErrorPercent;
+    std::optional<double> maxBitErrorRate;
+    std::optional<double> maxRoundTripMs;
+    QString recordsFile;  // empty: the default store
+    // The command line after `prove` without the units and --json: what each unit's own
+    // kcon-cli prove is given beside its --port and --unit-id.
+    QStringList arguments;
+};
+
 struct CliRequest {
     Command command = Command::Status;
     ConnectOptions connect;
@@ -121,6 +142,7 @@ struct CliRequest {
     LinkTestOptions linkTest;
     LogOptions log;
     ProfileOptions profile;
+    ProveOptions prove;
 };
 
 // The program ends at once: help or version printed (status 0), or a usage error (status 2).

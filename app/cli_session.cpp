@@ -85,6 +85,7 @@ const CommandEntry kCommandRuns[] = {
     {Command::ProfileSave, runProfileSave},
     {Command::ProfileDiff, runProfileDiff},
     {Command::ProfileApply, runProfileApply},
+    {Command::Prove, runProve},
 };
 
 }  // namespace

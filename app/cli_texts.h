@@ -181,4 +181,22 @@ inline constexpr Text kDirectoryMissing{"KconCli",
 inline constexpr Text kFileNotWritable{"KconCli",
                                        QT_TRANSLATE_NOOP("KconCli", "无法写入（没有权限）")};
 
+// prove
+// %1: the profile file; %2: why it cannot be read.
+inline constexpr Text kProfileUnreadable{"KconCli",
+                                         QT_TRANSLATE_NOOP("KconCli", "无法读取配置文件 %1：%2")};
+// %1: the store's own sentence naming the file and the reason.
+inline constexpr Text kRecordStoreUnusable{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "记录库不可用，未开始验证：%1")};
+// %1: the store's path; %2: why the record could not be written.
+inline constexpr Text kRecordNotKept{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "本次验证的记录未能写入 %1：%2。结论记为 error。")};
+// %1: the step's name (apply, verify, linktest).
+inline constexpr Text kProofStepBegins{"KconCli", QT_TRANSLATE_NOOP("KconCli", "步骤 %1 开始")};
+inline constexpr Text kProofUnended{"KconCli",
+                                    QT_TRANSLATE_NOOP("KconCli", "验证没有结束：模块不再应答。")};
+// %1: the unit id; %2: the verdict word; %3: the step and why.
+inline constexpr Text kProofNotPassed{"KconCli",
+                                      QT_TRANSLATE_NOOP("KconCli", "单元 %1 验证结论 %2：%3")};
+
 }  // namespace kcon::app::cli_texts

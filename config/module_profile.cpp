@@ -127,6 +127,20 @@ public:
         return qint64(number);
     }
 
+    // A number of zero or more, with or without a fraction.
+    std::optional<double> nonNegative(const QJsonObject& object, const QString& key,
+                                      const QString& prefix) {
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined()) {
+            return std::nullopt;
+        }
+        if (!value.isDouble() || value.toDouble() < 0) {
+            refuse(prefix + key, value.isNull() ? t::kNull.toString() : t::kNotLimit.toString());
+            return std::nullopt;
+        }
+        return value.toDouble();
+    }
+
     // A word of `words` (zero, then one); nullopt when absent or refused.
     std::optional<std::uint8_t> choice(const QJsonObject& object, const char* key, Words words) {
         const QString name = QString::fromLatin1(key);
@@ -224,6 +238,27 @@ void readSettings(Reader& reader, const QJsonObject& settings, ModuleProfile& pr
     if (profile.station && profile.workForm == core::WorkForm::Normal) {
         reader.refuse(kSettingsPrefix + QStringLiteral("station"), t::kStationInNormalForm);
     }
+}
+
+const QString kLimits = QStringLiteral("limits");
+const QString kMaxPer = QStringLiteral("max_per_percent");
+const QString kMaxBer = QStringLiteral("max_ber");
+const QString kMaxRtt = QStringLiteral("max_rtt_ms");
+
+void readLimits(Reader& reader, const QJsonValue& limits, ProfileLimits& into) {
+    if (limits.isUndefined()) {
+        return;
+    }
+    if (!limits.isObject()) {
+        reader.refuse(kLimits, t::kNotAnObject);
+        return;
+    }
+    const QJsonObject object = limits.toObject();
+    const QString prefix = kLimits + QLatin1Char('.');
+    reader.onlyKnown(object, {kMaxPer, kMaxBer, kMaxRtt}, prefix);
+    into.maxPacketErrorPercent = reader.nonNegative(object, kMaxPer, prefix);
+    into.maxBitErrorRate = reader.nonNegative(object, kMaxBer, prefix);
+    into.maxRoundTripMs = reader.nonNegative(object, kMaxRtt, prefix);
 }
 
 }  // namespace
@@ -331,7 +366,7 @@ ProfileRead parseProfile(const QByteArray& bytes, const QString& file) {
     reader.onlyKnown(
         object,
         {QStringLiteral("format"), QStringLiteral("format_version"), QStringLiteral("version"),
-         QStringLiteral("saved_at"), QStringLiteral("device"), kSettings},
+         QStringLiteral("saved_at"), QStringLiteral("device"), kSettings, kLimits},
         {});
     profile.version = reader.text(object, QStringLiteral("version"), {});
     profile.savedAt = reader.text(object, QStringLiteral("saved_at"), {});
@@ -344,6 +379,7 @@ ProfileRead parseProfile(const QByteArray& bytes, const QString& file) {
     } else {
         readSettings(reader, settings.toObject(), profile);
     }
+    readLimits(reader, object.value(kLimits), profile.limits);
     if (reader.failed()) {
         return reader.error();
     }
@@ -377,6 +413,20 @@ QByteArray profileJson(const ModuleProfile& profile) {
                            : QStringLiteral("{\n") + settings.join(QStringLiteral(",\n")) +
                                  QLatin1Char('\n') + indent + QLatin1Char('}');
     top << indent + QStringLiteral("\"settings\": ") + settingsText;
+    QStringList limits;
+    const auto limit = [&](const QString& key, const std::optional<double>& value) {
+        if (value) {
+            limits << indent + indent +
+                          QStringLiteral("\"%1\": %2").arg(key).arg(*value, 0, 'g', 17);
+        }
+    };
+    limit(kMaxPer, profile.limits.maxPacketErrorPercent);
+    limit(kMaxBer, profile.limits.maxBitErrorRate);
+    limit(kMaxRtt, profile.limits.maxRoundTripMs);
+    if (!limits.isEmpty()) {
+        top << indent + QStringLiteral("\"limits\": {\n") + limits.join(QStringLiteral(",\n")) +
+                   QLatin1Char('\n') + indent + QLatin1Char('}');
+    }
     return (QStringLiteral("{\n") + top.join(QStringLiteral(",\n")) + QStringLiteral("\n}\n"))
         .toUtf8();
 }

@@ -8,7 +8,9 @@
 //              without it no version is compared),
 //   "saved_at", "device": when and from which port device (optional, for the reader),
 //   "settings": the settings under the names, in the units and with the typed values that
-//              `kcon-cli status --json` prints (frequencies in kHz, words in lower case).
+//              `kcon-cli status --json` prints (frequencies in kHz, words in lower case),
+//   "limits":   optional, what proving a unit against this profile allows of its link test:
+//              "max_per_percent", "max_ber", "max_rtt_ms", each optional, none negative.
 //
 // Every setting is optional: one left out is left alone. A file is checked whole before
 // anything is done with it; a refusal names the file, the field and the reason.
@@ -50,6 +52,17 @@ inline constexpr std::array<ProfileField, 8> kProfileFields = {
 // The name status prints a field under: "tx_frequency".
 const char* fieldKey(ProfileField field);
 
+// The link-test limits a profile carries for proving units by it; the command line or the
+// window may give others.
+struct ProfileLimits {
+    std::optional<double> maxPacketErrorPercent;
+    std::optional<double> maxBitErrorRate;
+    std::optional<double> maxRoundTripMs;
+
+    bool empty() const { return !maxPacketErrorPercent && !maxBitErrorRate && !maxRoundTripMs; }
+    friend bool operator==(const ProfileLimits&, const ProfileLimits&) = default;
+};
+
 struct ModuleProfile {
     std::optional<QString> version;  // the module's eleven characters
     std::optional<QString> savedAt;  // ISO 8601, as the file holds it
@@ -63,6 +76,8 @@ struct ModuleProfile {
     std::optional<int> speed;  // one of core::kSpeeds
     std::optional<core::WorkForm> workForm;
     std::optional<core::Station> station;  // only in the power-saving form
+
+    ProfileLimits limits;
 
     // A setting as `kcon-cli status` prints it: a number or a fixed word; nothing when the
     // profile leaves it out.

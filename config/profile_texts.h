@@ -35,6 +35,8 @@ inline constexpr Text kUnsupportedFormat{
     QT_TRANSLATE_NOOP("ModuleProfile", "不支持格式版本 %1（本程序读写格式版本 1）")};
 inline constexpr Text kNotInteger{"ModuleProfile",
                                   QT_TRANSLATE_NOOP("ModuleProfile", "应为整数，不带引号")};
+inline constexpr Text kNotLimit{"ModuleProfile",
+                                QT_TRANSLATE_NOOP("ModuleProfile", "应为不小于 0 的数，不带引号")};
 inline constexpr Text kNotText{"ModuleProfile",
                                QT_TRANSLATE_NOOP("ModuleProfile", "应为带引号的文字")};
 inline constexpr Text kNull{

@@ -18,5 +18,9 @@ QJsonObject recordJson(const UnitRecord& record);
 QByteArray recordsJson(const std::vector<UnitRecord>& records);
 // A header line, then one line per attempt.
 QByteArray recordsCsv(const std::vector<UnitRecord>& records);
+// The header line and one attempt's line of recordsCsv (each with its line end), for an export
+// written as the records are read.
+QByteArray recordsCsvHeader();
+QByteArray recordCsvLine(const UnitRecord& record);
 
 }  // namespace kcon::production

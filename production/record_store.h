@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +61,12 @@ public:
     // The records the filter lets through, oldest first, with their steps and measurements.
     // Nothing with `error` set when the store cannot be read.
     std::optional<std::vector<UnitRecord>> list(const RecordFilter& filter, QString* error);
+
+    // The same records handed over one at a time as they are read, in the same order, so that
+    // an export of a large store never holds it whole. False with `error` set when the store
+    // cannot be read; the records handed over before it are whole.
+    bool forEach(const RecordFilter& filter, const std::function<void(const UnitRecord&)>& visit,
+                 QString* error);
 
 private:
     explicit RecordStore(QString path, QString connectionName);

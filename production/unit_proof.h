@@ -79,7 +79,8 @@ public:
     void onStep(StepChanged changed) { m_stepChanged = std::move(changed); }
 
     // Proves the unit on the module the console is connected to (its status pass read); `done`
-    // runs once, from the event loop, never inside start(), and may destroy this object.
+    // runs once, from the event loop, never inside start(). It runs inside the proof's own
+    // timer tick: it may open a box or start the next attempt, but must not destroy the proof.
     void start(const QString& unitId, const ProofPlan& plan, const ProofPlace& place, Done done);
     bool running() const { return static_cast<bool>(m_done); }
     // The operator or a signal ends the attempt: the link test stops, the verdict is aborted.
@@ -91,6 +92,7 @@ private:
     StepChanged m_stepChanged;
     Done m_done;
     std::unique_ptr<Run> m_run;
+    std::unique_ptr<Run> m_ended;  // the last attempt's, kept past its own last tick
 };
 
 // The link test's figures as the record's measurements, each judged by its limit.

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs the README's production loop word for word against three simulated modules: one clean,
-# one that damages echoed bits, one that loses echoed blocks. The clean one must pass and the
-# other two fail.
+# Runs the README's production command word for word against three simulated modules: one
+# clean, one that damages echoed bits, one that loses echoed blocks, each in place of one of the
+# README's adapters. The clean one must pass and the other two fail, each with its record kept.
 # Usage: readme_loop_check.sh README BIN_DIR
 set -eu
 readme=$1
@@ -10,9 +10,10 @@ work=$(mktemp -d)
 trap 'kill $sims 2>/dev/null; rm -rf "$work"' EXIT
 sims=
 
-# The indented block from "#!/bin/sh" to the first "done" after it, without its indent.
-sed -n '/^    #!\/bin\/sh$/,/^    done$/p' "$readme" | sed 's/^    //' > "$work/line.sh"
-grep -q 'kcon-cli linktest' "$work/line.sh" || { echo "no loop found in $readme"; exit 1; }
+# The indented command from "kcon-cli prove --profile" to its last continued line, as one line.
+sed -n '/^    kcon-cli prove --profile/,/[^\\]$/p' "$readme" | sed 's/^ *//; s/\\$//' | tr '\n' ' ' \
+    > "$work/command"
+grep -q 'kcon-cli prove' "$work/command" || { echo "no prove command found in $readme"; exit 1; }
 
 # Each module on a pseudo-terminal of its own; the first line kcon-sim prints is its path.
 n=0
@@ -36,15 +37,19 @@ damaging=$(sim_path 2)
 losing=$(sim_path 3)
 
 cd "$work"
-PATH="$bin:$PATH" sh ./line.sh "$clean" "$damaging" "$losing" > loop.out 2> loop.err || true
-cat loop.out loop.err
-for port in "$clean" "$damaging" "$losing"; do
-    echo "--- link-${port##*/}.txt"
-    cat "link-${port##*/}.txt" 2>/dev/null || true
-done
-expected=$(printf '%s passed\n%s FAILED (exit 1)\n%s FAILED (exit 1)' "$clean" "$damaging" "$losing")
-if [ "$(cat loop.out)" != "$expected" ]; then
-    echo "expected:"
-    echo "$expected"
+# The order's profile: the clean module's own settings; the store in a data directory of its own.
+export XDG_DATA_HOME="$work/data"
+PATH="$bin:$PATH" kcon-cli profile save order.json --port "$clean" --quiet > /dev/null
+sed -i "s#/dev/ttyUSB0#$clean#; s#/dev/ttyUSB1#$damaging#; s#/dev/ttyUSB2#$losing#" command
+cat command
+status=0
+PATH="$bin:$PATH" sh ./command > prove.out 2> prove.err || status=$?
+cat prove.out prove.err
+verdicts=$(tail -n +2 prove.out | cut -f 1,3 | tr '\t\n' ' ;')
+expected="SN-1001 passed;SN-1002 failed;SN-1003 failed;"
+if [ "$status" != 1 ] || [ "$verdicts" != "$expected" ]; then
+    echo "expected exit 1 and: $expected"
+    echo "got exit $status and: $verdicts"
     exit 1
 fi
+[ -s "$XDG_DATA_HOME/kcon/records.sqlite" ] || { echo "no record store"; exit 1; }

@@ -616,6 +616,30 @@
         <source>按配置文件设置没有结束：模块不再应答。</source>
         <translation>setting the module by the profile did not end: the module stopped answering.</translation>
     </message>
+    <message>
+        <source>无法读取配置文件 %1：%2</source>
+        <translation>Cannot read the profile %1: %2</translation>
+    </message>
+    <message>
+        <source>记录库不可用，未开始验证：%1</source>
+        <translation>The record store cannot be used, so no proof was started: %1</translation>
+    </message>
+    <message>
+        <source>本次验证的记录未能写入 %1：%2。结论记为 error。</source>
+        <translation>The record of this proof could not be written to %1: %2. The verdict is error.</translation>
+    </message>
+    <message>
+        <source>步骤 %1 开始</source>
+        <translation>Step %1 begins</translation>
+    </message>
+    <message>
+        <source>验证没有结束：模块不再应答。</source>
+        <translation>The proof did not end: the module stopped answering.</translation>
+    </message>
+    <message>
+        <source>单元 %1 验证结论 %2：%3</source>
+        <translation>Unit %1: %2: %3</translation>
+    </message>
 </context>
 <context>
     <name>LinkMonitor</name>
@@ -1364,6 +1388,10 @@
         <source>重读设置时模块没有回答 %1 的查询</source>
         <translation>the module did not answer the %1 query when its settings were read again</translation>
     </message>
+    <message>
+        <source>应为不小于 0 的数，不带引号</source>
+        <translation>must be a number of 0 or more, without quotes</translation>
+    </message>
 </context>
 <context>
     <name>MonitorRows</name>
@@ -1854,6 +1882,65 @@ check the data form, or choose &quot;Automatic&quot;.</translation>
     <message>
         <source>时间间隔“%1”无效：请输入 %2 到 %3 之间的毫秒数，或选择“%4”；统计仍按 %5。</source>
         <translation>Interval &quot;%1&quot; is not valid: enter milliseconds from %2 to %3, or choose &quot;%4&quot;; the figures still use %5.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordStore</name>
+    <message>
+        <source>无法打开记录库 %1：Qt SQL 的 SQLite 驱动（QSQLITE）不可用，请安装 libqt6sql6-sqlite。</source>
+        <translation>Cannot open the record store %1: Qt SQL&apos;s SQLite driver (QSQLITE) is not available; install libqt6sql6-sqlite.</translation>
+    </message>
+    <message>
+        <source>无法建立记录库 %1 的文件夹 %2。</source>
+        <translation>Cannot make the folder %2 of the record store %1.</translation>
+    </message>
+    <message>
+        <source>无法打开记录库 %1：%2。</source>
+        <translation>Cannot open the record store %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 不是 kcon 的记录库：它是另一个程序的 SQLite 数据库。</source>
+        <translation>%1 is not a kcon record store: it is another program&apos;s SQLite database.</translation>
+    </message>
+    <message>
+        <source>%1 不是 kcon 的记录库：它不是 SQLite 数据库文件。</source>
+        <translation>%1 is not a kcon record store: it is not an SQLite database file.</translation>
+    </message>
+    <message>
+        <source>记录库 %1 的格式版本是 %2，比这个 kcon 能读的版本 %3 新；请用更新的 kcon 打开它。</source>
+        <translation>The record store %1 has schema version %2, newer than the version %3 this kcon reads; open it with a newer kcon.</translation>
+    </message>
+    <message>
+        <source>记录库 %1 被另一个程序锁定，%2 毫秒内没有释放；请关闭占用它的程序后重试。</source>
+        <translation>The record store %1 is locked by another program and was not released within %2 ms; close the program that holds it and try again.</translation>
+    </message>
+    <message>
+        <source>记录库 %1 是只读的，无法写入记录；请给出可写的文件。</source>
+        <translation>The record store %1 is read-only, so no record can be written to it; give a writable file.</translation>
+    </message>
+    <message>
+        <source>记录库 %1 已损坏：%2。</source>
+        <translation>The record store %1 is damaged: %2.</translation>
+    </message>
+    <message>
+        <source>无法把记录写入记录库 %1：%2。</source>
+        <translation>Cannot write the record to the record store %1: %2.</translation>
+    </message>
+    <message>
+        <source>无法读取记录库 %1：%2。</source>
+        <translation>Cannot read the record store %1: %2.</translation>
+    </message>
+    <message>
+        <source>记录库 %1 所在的磁盘已满。</source>
+        <translation>The disk of the record store %1 is full.</translation>
+    </message>
+    <message>
+        <source>无法把记录写入记录库 %1：记录没有单元编号。</source>
+        <translation>Cannot write the record to the record store %1: the record has no unit id.</translation>
+    </message>
+    <message>
+        <source>无法把记录写入记录库 %1：记录 %2 已在库中。</source>
+        <translation>Cannot write the record to the record store %1: record %2 is already in it.</translation>
     </message>
 </context>
 <context>

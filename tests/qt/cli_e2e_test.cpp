@@ -5,6 +5,8 @@
 
 #include "tests/qstring_printer.h"
 
+#include "production/record_store.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -371,45 +373,68 @@ TEST(CliE2e, ALogToStandardOutputSaysNothingElse) {
 
 // The README's production-line script, as printed there, against modules with a mild link:
 // a lost block and a flipped bit or two in 50 do not fail a good module.
-TEST(CliE2e, TheReadmeProductionLineScriptPassesGoodModules) {
+// The README's production command in one run: two units side by side, one good (a little
+// loss, within the limits), one whose link damages bits; both kept in the record store with
+// their figures and limits.
+TEST(CliE2e, ProveProvesUnitsSideBySideAndKeepsEachAttempt) {
     QFile readme(QStringLiteral(KCON_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
-    const qsizetype start = text.indexOf(QStringLiteral("    #!/bin/sh\n"));
+    const qsizetype start = text.indexOf(QStringLiteral("    kcon-cli prove --profile"));
     ASSERT_GE(start, 0);
     const qsizetype end = text.indexOf(QStringLiteral("\n\n"), start);
-    QStringList script;
-    for (const QString& line : text.mid(start, end - start).split(QLatin1Char('\n'))) {
-        script << line.mid(4);
-    }
+    QStringList arguments = text.mid(start, end - start)
+                                .remove(QStringLiteral("\\\n"))
+                                .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                .mid(1);
+    const SimProcess good({QStringLiteral("--echo"), QStringLiteral("--loss"),
+                           QStringLiteral("0.01"), QStringLiteral("--seed"), QStringLiteral("3")});
+    const SimProcess damaging({QStringLiteral("--echo"), QStringLiteral("--ber"),
+                               QStringLiteral("0.01"), QStringLiteral("--seed"),
+                               QStringLiteral("3")});
+    ASSERT_FALSE(good.path().isEmpty());
+    ASSERT_FALSE(damaging.path().isEmpty());
+    // The first two adapters become the simulated units; the third is left out.
+    const qsizetype third = arguments.indexOf(QStringLiteral("/dev/ttyUSB2=SN-1003"));
+    ASSERT_GE(third, 1);
+    arguments.remove(third - 1, 2);
+    arguments.replaceInStrings(QStringLiteral("/dev/ttyUSB0"), good.path());
+    arguments.replaceInStrings(QStringLiteral("/dev/ttyUSB1"), damaging.path());
     QTemporaryDir work;
-    QFile file(work.filePath(QStringLiteral("line.sh")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(script.join(QLatin1Char('\n')).toUtf8() + '\n');
-    file.close();
+    const QString records = work.filePath(QStringLiteral("records.sqlite"));
+    const Result saved = runCli({QStringLiteral("profile"), QStringLiteral("save"),
+                                 work.filePath(QStringLiteral("order.json")),
+                                 QStringLiteral("--port"), good.path()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    const Result proven = runCli(arguments + QStringList{QStringLiteral("--records"), records},
+                                 [&](QProcess& cli) { cli.setWorkingDirectory(work.path()); });
+    EXPECT_EQ(proven.exitCode, 1) << proven.err.toStdString();
+    const QStringList lines = proven.out.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << proven.out.toStdString();
+    EXPECT_THAT(lines[1].toStdString(),
+                ::testing::StartsWith("SN-1001\t" + good.path().toStdString() + "\tpassed\t1\t"));
+    EXPECT_THAT(lines[2].toStdString(),
+                ::testing::AllOf(HasSubstr("SN-1002"), HasSubstr("\tfailed\t"),
+                                 HasSubstr("ber 0.00921 is above 0.0001")));
 
-    // A little loss, within the loop's packet error rate.
-    const SimProcess sim({QStringLiteral("--echo"), QStringLiteral("--loss"),
-                          QStringLiteral("0.01"), QStringLiteral("--seed"), QStringLiteral("3")});
-    ASSERT_FALSE(sim.path().isEmpty());
-    QProcess line;
-    line.setWorkingDirectory(work.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"),
-                       QFileInfo(QStringLiteral(KCON_CLI_PATH)).absolutePath() + QLatin1Char(':') +
-                           environment.value(QStringLiteral("PATH")));
-    line.setProcessEnvironment(environment);
-    line.start(QStringLiteral("sh"), {file.fileName(), sim.path()});
-    ASSERT_TRUE(line.waitForFinished(110000));
-    const QString said = QString::fromUtf8(line.readAllStandardOutput());
-    EXPECT_EQ(said, sim.path() + QStringLiteral(" passed\n"))
-        << QString::fromUtf8(line.readAllStandardError()).toStdString();
-    QFile report(work.filePath(QStringLiteral("link-") + QFileInfo(sim.path()).fileName() +
-                               QStringLiteral(".txt")));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    const QString figures = QString::fromUtf8(report.readAll());
-    // The pass is the thresholds', not an unjudged measurement's.
-    EXPECT_THAT(figures.toStdString(), HasSubstr("\nresult=passed\n"));
+    QString error;
+    const auto store = production::RecordStore::open(records, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    const auto kept = store->list({}, &error);
+    ASSERT_TRUE(kept) << error.toStdString();
+    ASSERT_EQ(kept->size(), 2u);
+    for (const production::UnitRecord& record : *kept) {
+        SCOPED_TRACE(record.unitId.toStdString());
+        EXPECT_EQ(record.steps.size(), 3u);
+        EXPECT_EQ(record.profileFile, QStringLiteral("order.json"));
+        const production::Measurement& per = record.measurements.front();
+        EXPECT_EQ(per.upper, 2.0);
+        EXPECT_TRUE(per.value.has_value());
+        const production::Verdict expected = record.unitId == QStringLiteral("SN-1001")
+                                                 ? production::Verdict::Passed
+                                                 : production::Verdict::Failed;
+        EXPECT_EQ(record.verdict, expected);
+    }
 }
 
 // A golden module's profile brings a module that differs in every field to it, over real
