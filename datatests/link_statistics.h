@@ -148,7 +148,7 @@ public:
 
     const LinkFigures& figures() const { return shown().figures; }
     // In the order sent; empty unless keepBlocks() was asked for.
-    const std::vector<BlockOutcome>& blocks() const { return shown().blocks; }
+    const std::deque<BlockOutcome>& blocks() const { return shown().blocks; }
     // The whole run, oldest first, the first stretch starting at the first block; the last one
     // is the stretch in progress.
     const std::deque<LinkInterval>& history() const { return shown().history; }
@@ -179,6 +179,9 @@ public:
     // The recent loss is over this many blocks: at the usual 700 ms about half a minute, what a
     // walk of a few paces changes.
     static constexpr std::int64_t kRecentBlocks = 50;
+    // Readings kept side by side, each pairing the first return with another block; what
+    // keepBlocks() keeps is kept by each.
+    static constexpr std::size_t kReadings = 5;
 
 private:
     struct Outstanding {
@@ -189,7 +192,7 @@ private:
     // The first return paired with the oldest block it can be, or the next ones after it; or
     // with the youngest.
     static constexpr int kYoungest = -1;
-    static constexpr std::array<int, 5> kFirstPairings = {0, 1, 2, 3, kYoungest};
+    static constexpr std::array<int, kReadings> kFirstPairings = {0, 1, 2, 3, kYoungest};
     // One way of pairing returns with blocks, and what it counts.
     struct Reading {
         int firstPairing = 0;
@@ -208,7 +211,8 @@ private:
         // found alone.
         MillisHistogram alone;
         std::optional<Millis> aloneLast;
-        std::vector<BlockOutcome> blocks;  // with keepBlocks() only
+        // With keepBlocks() only; a deque, so that memory grows by the block, never doubles.
+        std::deque<BlockOutcome> blocks;
         // Whether each of the last blocks resolved was lost, in the order resolved.
         std::deque<bool> recent;
     };
