@@ -320,7 +320,8 @@ int main(int argc, char** argv) {
 
     continuousSendPhase(run);
     reportMemory(run, "continuous send",
-                 double(datatests::LinkStatistics::kReadings * sizeof(datatests::BlockOutcome)));
+                 double(datatests::LinkStatistics::kReadings *
+                        datatests::LinkStatistics::kKeptBytesPerBlock));
     receiveStatisticsPhase(run);
     reportMemory(run, "receive statistics");
 

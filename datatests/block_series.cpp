@@ -41,7 +41,7 @@ QByteArray csvField(const QString& text) {
 
 }  // namespace
 
-QByteArray blockSeriesCsv(const std::deque<BlockOutcome>& blocks, const QDateTime& firstSentAt,
+QByteArray blockSeriesCsv(const std::vector<BlockOutcome>& blocks, const QDateTime& firstSentAt,
                           const std::vector<LinkMarker>& markers) {
     // The markers by block, from 1; a marker past the last block (none can be) goes on it.
     std::vector<QStringList> marked(markers.empty() ? 0 : blocks.size());

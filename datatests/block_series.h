@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QDateTime>
 
-#include <deque>
 #include <vector>
 
 namespace kcon::datatests {
@@ -23,7 +22,7 @@ inline constexpr char kBlockSeriesHeader[] = "sequence,sent_ms,sent_at,outcome,r
 inline constexpr char kMarkerColumn[] = "marker";
 
 // firstSentAt: the time of day of the first block.
-QByteArray blockSeriesCsv(const std::deque<BlockOutcome>& blocks, const QDateTime& firstSentAt,
+QByteArray blockSeriesCsv(const std::vector<BlockOutcome>& blocks, const QDateTime& firstSentAt,
                           const std::vector<LinkMarker>& markers = {});
 
 }  // namespace kcon::datatests

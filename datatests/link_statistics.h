@@ -59,6 +59,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -148,7 +149,7 @@ public:
 
     const LinkFigures& figures() const { return shown().figures; }
     // In the order sent; empty unless keepBlocks() was asked for.
-    const std::deque<BlockOutcome>& blocks() const { return shown().blocks; }
+    std::vector<BlockOutcome> blocks() const;
     // The whole run, oldest first, the first stretch starting at the first block; the last one
     // is the stretch in progress.
     const std::deque<LinkInterval>& history() const { return shown().history; }
@@ -180,10 +181,42 @@ public:
     // walk of a few paces changes.
     static constexpr std::int64_t kRecentBlocks = 50;
     // Readings kept side by side, each pairing the first return with another block; what
-    // keepBlocks() keeps is kept by each.
+    // keepBlocks() keeps is kept by each, kKeptBytesPerBlock a block.
     static constexpr std::size_t kReadings = 5;
+    static constexpr std::size_t kKeptBytesPerBlock = 16;
 
 private:
+    // What keepBlocks() keeps of a block, small: a run of the largest count keeps one in each
+    // reading. Times in milliseconds from the first block; a round trip of -1 is unknown.
+    struct KeptBlock {
+        std::int32_t sentMs = 0;
+        std::int32_t rttMs = -1;
+        std::int32_t bitErrors = 0;
+        BlockOutcome::Fate fate = BlockOutcome::Fate::Outstanding;
+    };
+    static_assert(sizeof(KeptBlock) == kKeptBytesPerBlock);
+    // The blocks kept, in chunks of 64 KB: memory grows with the run by the block, with neither
+    // a doubling (a vector's) nor a header every few blocks (a deque's).
+    class KeptBlocks {
+    public:
+        void push_back(const KeptBlock& block) {
+            if (m_size % kChunk == 0) {
+                m_chunks.push_back(std::make_unique<std::array<KeptBlock, kChunk>>());
+            }
+            (*m_chunks.back())[m_size % kChunk] = block;
+            ++m_size;
+        }
+        KeptBlock& operator[](std::size_t i) { return (*m_chunks[i / kChunk])[i % kChunk]; }
+        const KeptBlock& operator[](std::size_t i) const {
+            return (*m_chunks[i / kChunk])[i % kChunk];
+        }
+        std::size_t size() const { return m_size; }
+
+    private:
+        static constexpr std::size_t kChunk = 4096;
+        std::vector<std::unique_ptr<std::array<KeptBlock, kChunk>>> m_chunks;
+        std::size_t m_size = 0;
+    };
     struct Outstanding {
         QByteArray block;
         Millis sentAt;
@@ -211,8 +244,7 @@ private:
         // found alone.
         MillisHistogram alone;
         std::optional<Millis> aloneLast;
-        // With keepBlocks() only; a deque, so that memory grows by the block, never doubles.
-        std::deque<BlockOutcome> blocks;
+        KeptBlocks blocks;  // with keepBlocks() only
         // Whether each of the last blocks resolved was lost, in the order resolved.
         std::deque<bool> recent;
     };

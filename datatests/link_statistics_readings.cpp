@@ -41,9 +41,9 @@ void LinkStatistics::resolve(Reading& reading, const Outstanding& block, BlockOu
     const Millis sentAt = block.sentAt;
     const bool lost = fate == BlockOutcome::Fate::Lost;
     if (m_keepBlocks) {
-        BlockOutcome& outcome = reading.blocks[std::size_t(block.sequence)];
+        KeptBlock& outcome = reading.blocks[std::size_t(block.sequence)];
         outcome.fate = fate;
-        outcome.bitErrors = bitErrors;
+        outcome.bitErrors = std::int32_t(bitErrors);
     }
     LinkFigures& f = reading.figures;
     --f.outstanding;
