@@ -29,6 +29,7 @@ int runProfileSave(CliSession& session);
 int runProfileDiff(CliSession& session);
 int runProfileApply(CliSession& session);
 int runProve(CliSession& session);
+int runRecords(CliSession& session);
 
 // The windows and items the commands work, by the names the console gives them.
 inline const std::string kSetupWindow = "canshuset";

@@ -84,8 +84,8 @@ Refusal readLogOutput(const QString& file, CliRequest& request) {
     return std::nullopt;
 }
 
-// The options every command takes.
-const Options& connectOptions() {
+// How a command that talks to a module reaches it.
+const Options& lineOptions() {
     using C = ConnectOptions;
     const auto at = [](auto field) { return into(&CliRequest::connect, field); };
     static const Options options{
@@ -106,11 +106,33 @@ const Options& connectOptions() {
          seconds(false, kHighestTimeoutSeconds,
                  QStringLiteral("seconds above 0 and up to %1").arg(kHighestTimeoutSeconds),
                  at(&C::timeout))},
+    };
+    return options;
+}
+
+const Options& jsonOption() {
+    static const Options options{
         {QStringLiteral("json"), QString(),
-         QStringLiteral("Print one JSON object instead of key=value lines."), flag(at(&C::json))},
+         QStringLiteral("Print one JSON object instead of key=value lines."),
+         flag(into(&CliRequest::connect, &ConnectOptions::json))},
+    };
+    return options;
+}
+
+const Options& quietOption() {
+    static const Options options{
         {QStringLiteral("quiet"), QString(),
          QStringLiteral("Print no messages of the console on standard error; errors still are."),
-         flag(at(&C::quiet))},
+         flag(into(&CliRequest::connect, &ConnectOptions::quiet))},
+    };
+    return options;
+}
+
+// The frames on the line, for a command that talks to a module.
+const Options& frameOptions() {
+    using C = ConnectOptions;
+    const auto at = [](auto field) { return into(&CliRequest::connect, field); };
+    static const Options options{
         {QStringLiteral("trace"), QString(),
          QStringLiteral("Print every frame sent and received, decoded, on standard error; "
                         "standard output stays as it is."),
@@ -119,6 +141,12 @@ const Options& connectOptions() {
          QStringLiteral("Also write every frame to FILE as a pcapng capture for Wireshark (the "
                         "kcon dissector)."),
          fileName(QStringLiteral("give a file name"), at(&C::pcapng))},
+    };
+    return options;
+}
+
+const Options& languageOption() {
+    static const Options options{
         {QStringLiteral("lang"), QStringLiteral("zh|en"),
          QStringLiteral("The language of the messages on standard error: zh (Chinese) or en "
                         "(English). Default: the console's choice in its help menu, else the "
@@ -127,6 +155,100 @@ const Options& connectOptions() {
          readLanguage},
     };
     return options;
+}
+
+// The record store, for every command that keeps records or lists them.
+const Options& recordsFileOption() {
+    static const Options options{
+        {QStringLiteral("records"), QStringLiteral("FILE"),
+         QStringLiteral("The record store (SQLite). Default: kcon/records.sqlite under the "
+                        "user's data directory (~/.local/share)."),
+         fileName(QStringLiteral("give a file name"),
+                  into(&CliRequest::records, &RecordsOptions::file))},
+    };
+    return options;
+}
+
+// A moment as ISO 8601 (a date alone is its midnight), in local time unless it has an offset.
+Refusal readTime(const QString& value, std::optional<QDateTime>& time) {
+    QDateTime read = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (!read.isValid()) {
+        const QDate date = QDate::fromString(value, Qt::ISODate);
+        read = date.isValid() ? date.startOfDay() : QDateTime();
+    }
+    if (!read.isValid()) {
+        return QStringLiteral(
+            "a time is ISO 8601, e.g. 2026-12-15, 2026-12-15T08:00 or "
+            "2026-12-15T08:00:00+08:00");
+    }
+    time = read;
+    return std::nullopt;
+}
+
+const Options& recordsListOptions() {
+    using L = RecordsListOptions;
+    const auto filter = [](CliRequest& request) -> production::RecordFilter& {
+        return request.recordsList.filter;
+    };
+    static const Options options{
+        {QStringLiteral("unit-id"), QStringLiteral("ID"),
+         QStringLiteral("Only the attempts of this unit."),
+         [filter](const QString& value, CliRequest& request) -> Refusal {
+             if (value.isEmpty()) {
+                 return QStringLiteral("give a unit id");
+             }
+             filter(request).unitId = value;
+             return std::nullopt;
+         }},
+        {QStringLiteral("verdict"), QStringLiteral("passed|failed|error|aborted"),
+         QStringLiteral("Only the attempts with this verdict (with --latest: the units whose "
+                        "last attempt has it)."),
+         [filter](const QString& value, CliRequest& request) -> Refusal {
+             filter(request).verdict = production::verdictFromWord(value);
+             if (!filter(request).verdict) {
+                 return QStringLiteral("the verdicts are passed, failed, error and aborted");
+             }
+             return std::nullopt;
+         }},
+        {QStringLiteral("from"), QStringLiteral("TIME"),
+         QStringLiteral("Only the attempts started at or after TIME (ISO 8601: 2026-12-15, "
+                        "2026-12-15T08:00, 2026-12-15T08:00:00+08:00; local time without an "
+                        "offset)."),
+         [filter](const QString& value, CliRequest& request) {
+             return readTime(value, filter(request).from);
+         }},
+        {QStringLiteral("to"), QStringLiteral("TIME"),
+         QStringLiteral("Only the attempts started before TIME (as --from)."),
+         [filter](const QString& value, CliRequest& request) {
+             return readTime(value, filter(request).to);
+         }},
+        {QStringLiteral("latest"), QString(),
+         QStringLiteral("Only each unit's last attempt (in the time range)."),
+         [filter](const QString&, CliRequest& request) -> Refusal {
+             filter(request).latestPerUnit = true;
+             return std::nullopt;
+         }},
+        {QStringLiteral("json"), QString(),
+         QStringLiteral("One JSON object per attempt, a line each, with its steps and "
+                        "measurements."),
+         flag(into(&CliRequest::connect, &ConnectOptions::json))},
+        {QStringLiteral("csv"), QString(),
+         QStringLiteral("CSV: a header line, then one line per attempt with its main figures and "
+                        "their limits."),
+         flag(into(&CliRequest::recordsList, &L::csv))},
+    };
+    return options;
+}
+
+std::optional<QString> recordsContradiction(const CliRequest& request) {
+    if (request.connect.json && request.recordsList.csv) {
+        return QStringLiteral("--json and --csv are two forms of the same list; give one");
+    }
+    const production::RecordFilter& filter = request.recordsList.filter;
+    if (filter.from && filter.to && *filter.from >= *filter.to) {
+        return QStringLiteral("--from is not before --to: no attempt could be in that range");
+    }
+    return std::nullopt;
 }
 
 const Options& setOptions() {
@@ -446,10 +568,6 @@ const Options& proveOptions() {
         {QStringLiteral("any-version"), QString(),
          QStringLiteral("Prove a module whose version text differs from the profile's."),
          flag(into(&CliRequest::profile, &ProfileOptions::anyVersion))},
-        {QStringLiteral("records"), QStringLiteral("FILE"),
-         QStringLiteral("The record store (SQLite). Default: kcon/records.sqlite in the user's "
-                        "data directory."),
-         fileName(QStringLiteral("give a file name"), at(&P::recordsFile))},
     };
     return options;
 }
@@ -507,7 +625,17 @@ struct CommandInfo {
     std::vector<const Options*> options;
     // Values that contradict each other; null: none can.
     std::optional<QString> (*contradiction)(const CliRequest&) = nullptr;
+    // False for a command that works without a module (no port, no frames).
+    bool connects = true;
 };
+
+// The options a command takes beside its own, in the order its help lists them.
+std::vector<const Options*> commonOptions(const CommandInfo& info) {
+    if (!info.connects) {
+        return {&quietOption(), &languageOption()};
+    }
+    return {&lineOptions(), &jsonOption(), &quietOption(), &frameOptions(), &languageOption()};
+}
 
 const std::vector<CommandInfo>& commands() {
     static const std::vector<CommandInfo> commands{
@@ -557,8 +685,15 @@ const std::vector<CommandInfo>& commands() {
          "prove",
          "Prove units: apply the profile, verify it, run a link test within the limits, and "
          "keep each attempt in the record store.",
-         {&lengthOption(), &proveOptions()},
+         {&lengthOption(), &proveOptions(), &recordsFileOption()},
          proveContradiction},
+        {Command::Records,
+         "records",
+         "List the records of proven units from the record store, or export them as JSON or "
+         "CSV.",
+         {&recordsFileOption(), &recordsListOptions()},
+         recordsContradiction,
+         false},
     };
     return commands;
 }
@@ -582,7 +717,7 @@ QString programHelp() {
             "Exit status: 0 passed, 1 the module answered but a check failed, 2 usage or bad "
             "value,\n3 no module answered, 4 the port could not be opened, 5 the results or the "
             "log could not be written,\n6 a link test with --count stopped by Ctrl+C, SIGTERM or "
-            "SIGHUP before its end.\n")
+            "SIGHUP before its end,\n7 records could not use the record store.\n")
             .arg(kProgram);
     return help;
 }
@@ -650,7 +785,7 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
     if (info == commands().end()) {
         return usageError(
             QStringLiteral("unknown command '%1'; the commands are status, search, set, send, "
-                           "linktest, log, monitor, profile, prove")
+                           "linktest, log, monitor, profile, prove, records")
                 .arg(first));
     }
     const qsizetype words = profile ? 2 : 1;
@@ -658,8 +793,11 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
     // The connection's options, help, then the command's own: in that order in its help.
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(info->summary));
-    for (const Option& option : connectOptions()) {
-        parser.addOption(qtOption(option));
+    const std::vector<const Options*> common = commonOptions(*info);
+    for (const Options* table : common) {
+        for (const Option& option : *table) {
+            parser.addOption(qtOption(option));
+        }
     }
     const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit.")};
@@ -694,7 +832,7 @@ std::variant<CliRequest, CliExit> parseCliArguments(const QStringList& arguments
     if (!positional.isEmpty()) {
         return usageError(QStringLiteral("unexpected argument '%1'").arg(positional.constFirst()));
     }
-    std::optional<QString> refused = readOptions(parser, {&connectOptions()}, request);
+    std::optional<QString> refused = readOptions(parser, common, request);
     if (!refused) {
         refused = readOptions(parser, info->options, request);
     }

@@ -6,6 +6,7 @@
 
 #include "core/command_table.h"
 #include "core/language.h"
+#include "production/record_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ inline constexpr int kNoModule = 3;      // no module answered (at some step)
 inline constexpr int kPortFailed = 4;    // the port could not be opened
 inline constexpr int kOutputFailed = 5;  // the results or the log could not be written
 inline constexpr int kInterrupted = 6;   // a counted run stopped by a signal before its end
+inline constexpr int kRecordStore = 7;   // records: the record store could not be used
 }  // namespace exit_code
 
 enum class Command {
@@ -38,7 +40,8 @@ enum class Command {
     ProfileSave,
     ProfileDiff,
     ProfileApply,
-    Prove
+    Prove,
+    Records
 };
 
 // How kcon-cli connects: what the operator picks in the set-up dialog.
@@ -128,10 +131,20 @@ struct ProveOptions {
     std::optional<double> maxPacketErrorPercent;
     std::optional<double> maxBitErrorRate;
     std::optional<double> maxRoundTripMs;
-    QString recordsFile;  // empty: the default store
     // The command line after `prove` without the units and --json: what each unit's own
     // kcon-cli prove is given beside its --port and --unit-id.
     QStringList arguments;
+};
+
+// The record store a command keeps its records in or lists them from (--records).
+struct RecordsOptions {
+    QString file;  // empty: RecordStore::defaultPath()
+};
+
+// `records`: which attempts, and how they are printed.
+struct RecordsListOptions {
+    production::RecordFilter filter;
+    bool csv = false;  // one CSV line per attempt after a header line
 };
 
 struct CliRequest {
@@ -143,6 +156,8 @@ struct CliRequest {
     LogOptions log;
     ProfileOptions profile;
     ProveOptions prove;
+    RecordsOptions records;
+    RecordsListOptions recordsList;
 };
 
 // The program ends at once: help or version printed (status 0), or a usage error (status 2).

@@ -113,8 +113,8 @@ public:
         plan.limits = limitsFor(m_prove, plan.profile.limits);
         plan.anyVersion = m_session.request().profile.anyVersion;
 
-        m_storePath = m_prove.recordsFile.isEmpty() ? production::RecordStore::defaultPath()
-                                                    : m_prove.recordsFile;
+        const QString& recordsFile = m_session.request().records.file;
+        m_storePath = recordsFile.isEmpty() ? production::RecordStore::defaultPath() : recordsFile;
         QString storeError;
         m_store = production::RecordStore::open(m_storePath, &storeError);
         if (!m_store) {

@@ -86,6 +86,7 @@ const CommandEntry kCommandRuns[] = {
     {Command::ProfileDiff, runProfileDiff},
     {Command::ProfileApply, runProfileApply},
     {Command::Prove, runProve},
+    {Command::Records, runRecords},
 };
 
 }  // namespace

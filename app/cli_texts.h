@@ -151,6 +151,12 @@ inline constexpr Text kLogFailed{"KconCli",
                                  QT_TRANSLATE_NOOP("KconCli", "接收记录已停止：%1 无法写入：%2。")};
 inline constexpr Text kLogOutputFailed{"KconCli", QT_TRANSLATE_NOOP("KconCli", "--output：%1：%2")};
 
+// records (exit status 7 when the store cannot be used)
+inline constexpr Text kNoRecordStore{
+    "KconCli", QT_TRANSLATE_NOOP("KconCli", "记录库 %1 不存在；用 --records 给出记录库文件。")};
+inline constexpr Text kNoRecords{"KconCli",
+                                 QT_TRANSLATE_NOOP("KconCli", "记录库 %1 中没有符合条件的记录。")};
+
 // Standard output did not take the results (exit status 5).
 inline constexpr Text kOutputFailed{"KconCli",
                                     QT_TRANSLATE_NOOP("KconCli", "无法把结果写到标准输出：%1。")};

@@ -25,6 +25,7 @@
 #include "datatests/receive_log.h"
 #include "datatests/receive_statistics_window.h"
 #include "datatests/send_queue.h"
+#include "production/production_test_window.h"
 #include "ui/toolkit.h"
 
 namespace kcon::app {
@@ -59,7 +60,13 @@ struct Console::Parts {
           // The data menu ends with these three, in this order.
           receiveStatistics(main, state, link, toolkit, files),
           receiveLog(main, link, toolkit, files),
-          monitor(main, link, toolkit, files) {
+          monitor(main, link, toolkit, files),
+          // The production menu's last item: units proven one after another, each recorded.
+          productionTest({{toolkit, state, link, main, statusQuery, commands},
+                          [this] { openDataset(); },
+                          [this] { return dataset.get(); },
+                          [this] { return linkReport.get(); }},
+                         dataDirectory) {
         core::connectParityMenu(main, link, state);
         main.Timer25->onTick([this] {
             this->main.Timer25->stop();
@@ -69,15 +76,17 @@ struct Console::Parts {
         link.setOpenStateHandler([this](bool open) { portOpenChanged(open); });
         // 连续发送: the window is built afresh at every opening and dropped once it has closed;
         // its final link statistics stay in a window of their own until the next opening.
-        main.Command13->onClicked([this] {
-            linkReport.reset();
-            dataset = std::make_unique<datatests::ContinuousSend>(
-                this->toolkit, state, link, main, files, [this] {
-                    linkReport = dataset->takeReport();
-                    dataset.reset();
-                });
-            dataset->load();
-        });
+        main.Command13->onClicked([this] { openDataset(); });
+    }
+
+    void openDataset() {
+        linkReport.reset();
+        dataset =
+            std::make_unique<datatests::ContinuousSend>(toolkit, state, link, main, files, [this] {
+                linkReport = dataset->takeReport();
+                dataset.reset();
+            });
+        dataset->load();
     }
 
     void portOpenChanged(bool open) {
@@ -120,6 +129,7 @@ struct Console::Parts {
     core::MonitorWindow monitor;  // the data menu's last item: every frame on the line
     std::unique_ptr<datatests::ContinuousSend> dataset;  // while the window is open
     std::unique_ptr<datatests::LinkReport> linkReport;   // the last run's, while it is kept
+    production::ProductionTestWindow productionTest;     // proves a unit on the continuous send
 };
 
 Console::Console(ui::Toolkit& toolkit, platform::SerialPort& port, platform::Sleeper& sleeper,
@@ -167,6 +177,10 @@ MainWindow& Console::mainWindow() {
 
 core::MonitorWindow& Console::monitorWindow() {
     return m_parts->monitor;
+}
+
+void Console::setRecordsPath(const QString& path) {
+    m_parts->productionTest.setRecordsPath(path);
 }
 
 const WorkFiles& Console::files() const {

@@ -59,6 +59,10 @@ public:
     // for the next start (core::RememberLanguage).
     void offerLanguages(core::Language current, core::RememberLanguage remember);
 
+    // The production test's record store, in place of the one under the user's data directory;
+    // before the window first opens.
+    void setRecordsPath(const QString& path);
+
     core::SharedState& state();
     core::SerialLink& link();
     core::MainWindow& mainWindow();

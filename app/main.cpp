@@ -1,6 +1,6 @@
 // kcon: the console for K-series data-radio modules.
 //
-//   kcon [--port N=DEVICE]... [--demo [--demo-send BLOCK]] [--lang zh|en]
+//   kcon [--port N=DEVICE]... [--demo [--demo-send BLOCK]] [--lang zh|en] [--records FILE]
 //
 // The port numbers stand for the serial devices the machine lists (USB and ACM adapters first);
 // --port N=DEVICE pins number N to DEVICE, and a number with no device behind it is
@@ -8,6 +8,8 @@
 // port 1, echoing data sent in active mode; with --demo-send it also sends BLOCK every 700 ms on
 // its own, as a second module would in a transmission test, for the receive statistics.
 // --lang picks the console's language over the one chosen in its help menu and the locale's.
+// --records names the production test's record store in place of the one under the user's data
+// directory.
 
 #include "app/console.h"
 #include "app/language.h"
@@ -70,6 +72,7 @@ struct Options {
     bool demo = false;
     QString demoSend;  // the block the demo's module sends on its own; empty: none
     std::optional<kcon::app::Language> language;  // --lang
+    QString records;                              // --records; empty: the default store
 };
 
 void printLine(std::FILE* stream, const QString& text) {
@@ -115,8 +118,14 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
                        "one chosen under 帮助 > Language / 语言, else the locale's (Chinese for "
                        "zh and for C/POSIX, English for any other)."),
         QStringLiteral("zh|en"));
-    parser.addOptions(
-        {portOption, demoOption, demoSendOption, languageOption, helpOption, versionOption});
+    const QCommandLineOption recordsOption(
+        QStringLiteral("records"),
+        QStringLiteral("The record store of 生产参数设置 > 生产测试 (an SQLite file, made when "
+                       "missing) in place of kcon/records.sqlite under the user's data "
+                       "directory."),
+        QStringLiteral("FILE"));
+    parser.addOptions({portOption, demoOption, demoSendOption, languageOption, recordsOption,
+                       helpOption, versionOption});
 
     if (!parser.parse(arguments)) {
         return usageError(parser.errorText());
@@ -139,6 +148,7 @@ std::variant<Options, int> parseCommandLine(const QStringList& arguments) {
 
     Options options;
     options.demo = parser.isSet(demoOption);
+    options.records = parser.value(recordsOption);
     options.demoSend = parser.value(demoSendOption);
     if (parser.isSet(demoSendOption) && !options.demo) {
         return usageError(QStringLiteral("--demo-send needs --demo"));
@@ -348,6 +358,7 @@ int main(int argc, char* argv[]) {
                                {&enumeration, options.ports});
     // Stopped by the system (kill, Ctrl+C, a logout): as the operator closing the window.
     stopSignals.onStop([&console] { console.mainWindow().Form_Unload(); });
+    console.setRecordsPath(options.records);
     if (options.demo) {
         showDemoNotice(console, options.demoSend);
     }

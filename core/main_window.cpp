@@ -226,7 +226,8 @@ void MainWindow::buildMenus() {
     length48 = &length.addAction("length48", t::kLengthCaptions[1]);
     length20 = &length.addAction("length20", t::kLengthCaptions[0]);
 
-    ui::Menu& production = m_window->addMenu("productionMenu", t::kProductionMenu);
+    productionMenu = &m_window->addMenu("productionMenu", t::kProductionMenu);
+    ui::Menu& production = *productionMenu;
     testStateToggle = &production.addAction("productsetchange", t::kTestStateToggle);
     ui::Menu& channels = production.addMenu("productsetfreqset", t::kTestFrequencyMenu);
     for (int k = 1; k <= kChannelCount; ++k) {

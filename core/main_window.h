@@ -121,7 +121,8 @@ public:
     ui::Menu* cssetslave = nullptr;        // "模块地址设置", enabled by the mode reply
     ui::Action* passiveAddress = nullptr;  // "被动地址设置……"
     ui::Action *length192 = nullptr, *length48 = nullptr, *length20 = nullptr;
-    // "生产参数设置&P":
+    // "生产参数设置&P"; the production test's window adds its item at the end:
+    ui::Menu* productionMenu = nullptr;
     ui::Action* testStateToggle = nullptr;  // "测试状态转换"
     std::vector<ui::Action*> testChannels;  // "信道 1" ... "信道 5"
     ui::Action *parityNone = nullptr, *parityOdd = nullptr, *parityEven = nullptr,

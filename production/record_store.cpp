@@ -108,6 +108,7 @@ constexpr char kVersionWrite[] = "PRAGMA user_version = %1";
 // The write lock is taken at once, so the attempt number read is still the last one when the
 // record goes in, whoever else writes to the store.
 constexpr char kWriteBegin[] = "BEGIN IMMEDIATE";
+// A read transaction: one snapshot for several statements.
 constexpr char kReadBegin[] = "BEGIN";
 constexpr char kCommit[] = "COMMIT";
 constexpr char kRollback[] = "ROLLBACK";
@@ -236,6 +237,28 @@ std::optional<QSqlError> readOne(QSqlDatabase& db, const char* statement, QVaria
     return std::nullopt;
 }
 
+// What the file says it is, read in one transaction: another program creating the store at the
+// same moment is seen before or after, never half-way (its tables without its mark).
+std::optional<QSqlError> readIdentity(QSqlDatabase& db, QVariant& applicationId, QVariant& version,
+                                      QVariant& objects) {
+    QSqlQuery query(db);
+    std::optional<QSqlError> failed = run(query, QLatin1String(sql::kReadBegin));
+    if (!failed) {
+        failed = readOne(db, sql::kApplicationIdRead, applicationId);
+    }
+    if (!failed) {
+        failed = readOne(db, sql::kVersionRead, version);
+    }
+    if (!failed) {
+        failed = readOne(db, sql::kObjectCount, objects);
+    }
+    if (failed) {
+        run(query, QLatin1String(sql::kRollback));
+        return failed;
+    }
+    return run(query, QLatin1String(sql::kCommit));
+}
+
 // A file the operator (or the system) has marked read-only; root, whom the mode does not
 // stop, is held to it too, as the mark says the records must stay as they are.
 bool readOnlyFile(const QString& path) {
@@ -256,9 +279,37 @@ QVariant timeColumn(const QDateTime& time) {
     return time.isValid() ? QVariant(core::isoTime(time)) : QVariant(QMetaType(QMetaType::QString));
 }
 
+// The form the store writes (core::isoTime, "2026-12-15T09:00:00.000+08:00") read by hand: Qt's
+// general ISO reader is most of the cost of listing a large store. Anything else goes to it.
 QDateTime timeOf(const QVariant& column) {
-    return column.isNull() ? QDateTime()
-                           : QDateTime::fromString(column.toString(), Qt::ISODateWithMs);
+    if (column.isNull()) {
+        return QDateTime();
+    }
+    const QString text = column.toString();
+    static constexpr char kForm[] = "0000-00-00T00:00:00.000+00:00";
+    constexpr qsizetype kLength = sizeof(kForm) - 1;
+    bool shaped = text.size() == kLength;
+    for (qsizetype i = 0; shaped && i < kLength; ++i) {
+        const QChar c = text[i];
+        shaped = kForm[i] == '0'   ? c.isDigit() && c.unicode() < 128
+                 : kForm[i] == '+' ? c == QLatin1Char('+') || c == QLatin1Char('-')
+                                   : c == QLatin1Char(kForm[i]);
+    }
+    if (!shaped) {
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    }
+    const auto number = [&text](qsizetype from, qsizetype digits) {
+        int value = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            value = value * 10 + (text[i].unicode() - '0');
+        }
+        return value;
+    };
+    const int offset = (number(24, 2) * 60 + number(27, 2)) * 60;
+    const QDateTime time(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                         QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)),
+                         Qt::OffsetFromUTC, text[23] == QLatin1Char('-') ? -offset : offset);
+    return time.isValid() ? time : QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
 QVariant numberColumn(const std::optional<double>& number) {
@@ -379,12 +430,8 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, QString* err
         QVariant journal;
         if (!db.open()) {
             failed(db.lastError());
-        } else if (auto readFailed = readOne(db, sql::kApplicationIdRead, applicationId)) {
-            failed(*readFailed);
-        } else if (auto versionFailed = readOne(db, sql::kVersionRead, version)) {
-            failed(*versionFailed);
-        } else if (auto countFailed = readOne(db, sql::kObjectCount, objects)) {
-            failed(*countFailed);
+        } else if (auto identityFailed = readIdentity(db, applicationId, version, objects)) {
+            failed(*identityFailed);
         } else if (applicationId.toLongLong() != kApplicationId && objects.toLongLong() != 0) {
             refusal = t::kNotAStore.arg(path);
         } else if (version.toInt() > kSchemaVersion) {

@@ -13,6 +13,9 @@
 
 #include <cstdlib>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace kcon::production {
 
 namespace {
@@ -102,6 +105,10 @@ QString operatorName() {
         if (!name.isEmpty()) {
             return name;
         }
+    }
+    // A service or a container may set neither: the account the process runs as.
+    if (const passwd* account = ::getpwuid(::getuid()); account != nullptr) {
+        return QString::fromLocal8Bit(account->pw_name);
     }
     return QStringLiteral("unknown");
 }
@@ -312,6 +319,7 @@ private:
             }
             if (window != nullptr && !m_aborted) {
                 window->stop();  // past its schedule: 停止, as the operator would
+                m_stoppedLate = true;
             }
             m_phase = Phase::Closing;
             m_deadline = time + kSendEndRoom;
@@ -337,6 +345,11 @@ private:
     }
 
     void judgeLinkTest(const datatests::LinkReport* report) {
+        // 停止 in the continuous-send window (modal while it sends, so the one the operator can
+        // reach) ends the sending before its count: a short link test proves nothing.
+        if (report != nullptr && report->stoppedEarly() && !m_stoppedLate) {
+            m_aborted = true;
+        }
         if (m_aborted) {
             if (report != nullptr) {
                 m_record.measurements =
@@ -428,6 +441,7 @@ private:
     Millis m_deadline{0};
     bool m_aborted = false;
     bool m_ending = false;
+    bool m_stoppedLate = false;  // the proof stopped a sending past its schedule
 };
 
 UnitProof::UnitProof(ProofParts parts) : m_parts(std::move(parts)) {}

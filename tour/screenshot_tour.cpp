@@ -8,7 +8,9 @@
 
 #include "app/console.h"
 #include "app/language.h"
+#include "config/module_profile.h"
 #include "core/main_window.h"
+#include "core/status_panel.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/thread_sleeper.h"
 #include "ui/qt/qt_toolkit.h"
@@ -284,6 +286,7 @@ int main(int argc, char* argv[]) {
     kcon::platform::ThreadSleeper sleeper;
     kcon::app::Console console(toolkit, port, sleeper, dataDirectory.path());
     console.offerLanguages(language, [](Language) { return QString(); });
+    console.setRecordsPath(QDir(dataDirectory.path()).filePath(QStringLiteral("records.sqlite")));
     QWidget* main = kcon::qtui::QtToolkit::widgetOf(console.mainWindow().window());
 
     Tour tour(parser.value(outOption), kcon::app::languageName(language));
@@ -432,6 +435,53 @@ int main(int argc, char* argv[]) {
     tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("recvstats"), "receive-statistics"); });
     tour.thenDo([] {
         if (QWidget* window = shownTopLevel(QStringLiteral("recvstats"))) {
+            window->close();
+        }
+    });
+
+    // The production test: a unit proven from its number and Enter, then one over a limit.
+    const QString order = QDir(dataDirectory.path()).filePath(QStringLiteral("order.json"));
+    tour.thenDo([&tour, &console, main, order] {
+        kcon::config::saveProfile(
+            order,
+            kcon::config::profileFromStatus(
+                kcon::core::statusValues(console.mainWindow(), console.state(), console.link()),
+                QDateTime::currentDateTime()));
+        tour.expectPicker(QStringLiteral("production-test-picker"), order);
+        action(main, "productionTest")->trigger();
+    });
+    tour.thenWait(600);
+    tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("productionTest"), "production-test"); });
+    const auto prove = [&tour](const QString& unit, const QString& maxRtt) {
+        tour.thenDo([unit, maxRtt] {
+            if (QWidget* shown = shownTopLevel(QStringLiteral("productionTest"))) {
+                shown->findChild<QLineEdit*>(QStringLiteral("Text4"))->setText(maxRtt);
+                shown->findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(unit);
+            }
+            click(QStringLiteral("productionTest"), "Command2");
+        });
+    };
+    prove(QStringLiteral("K47-2026-000123"), QStringLiteral("500"));
+    tour.thenWait(3000);
+    tour.thenDo(
+        [&tour] { tour.saveWindow(QStringLiteral("productionTest"), "production-test-running"); });
+    const auto whenWaiting = [] {
+        QWidget* shown = shownTopLevel(QStringLiteral("productionTest"));
+        return shown != nullptr &&
+               shown->findChild<QLineEdit*>(QStringLiteral("Text1"))->isEnabled();
+    };
+    tour.then(whenWaiting);
+    tour.thenWait(500);
+    tour.thenDo(
+        [&tour] { tour.saveWindow(QStringLiteral("productionTest"), "production-test-passed"); });
+    prove(QStringLiteral("K47-2026-000124"), QStringLiteral("20"));
+    tour.thenWait(1000);
+    tour.then(whenWaiting);
+    tour.thenWait(500);
+    tour.thenDo(
+        [&tour] { tour.saveWindow(QStringLiteral("productionTest"), "production-test-failed"); });
+    tour.thenDo([] {
+        if (QWidget* window = shownTopLevel(QStringLiteral("productionTest"))) {
             window->close();
         }
     });

@@ -640,6 +640,14 @@
         <source>单元 %1 验证结论 %2：%3</source>
         <translation>Unit %1: %2: %3</translation>
     </message>
+    <message>
+        <source>记录库 %1 不存在；用 --records 给出记录库文件。</source>
+        <translation>There is no record store %1; give the record store file with --records.</translation>
+    </message>
+    <message>
+        <source>记录库 %1 中没有符合条件的记录。</source>
+        <translation>The record store %1 holds no record that matches.</translation>
+    </message>
 </context>
 <context>
     <name>LinkMonitor</name>
@@ -1606,6 +1614,233 @@
     <message>
         <source>%1应答未经请求（已丢弃）</source>
         <translation>%1 reply not asked for (dropped)</translation>
+    </message>
+</context>
+<context>
+    <name>ProductionTest</name>
+    <message>
+        <source>生产测试……</source>
+        <translation>Production Test...</translation>
+    </message>
+    <message>
+        <source>生产测试</source>
+        <translation>Production Test</translation>
+    </message>
+    <message>
+        <source>配置文件与判定限值</source>
+        <translation>Profile and limits</translation>
+    </message>
+    <message>
+        <source>配置文件：</source>
+        <translation>Profile:</translation>
+    </message>
+    <message>
+        <source>（未选择）</source>
+        <translation>(none chosen)</translation>
+    </message>
+    <message>
+        <source>选择配置文件……</source>
+        <translation>Choose Profile...</translation>
+    </message>
+    <message>
+        <source>生产测试：选择配置文件</source>
+        <translation>Production Test: Choose Profile</translation>
+    </message>
+    <message>
+        <source>误包率上限（%）</source>
+        <translation>Max. packet errors (%)</translation>
+    </message>
+    <message>
+        <source>误码率上限</source>
+        <translation>Max. bit error rate</translation>
+    </message>
+    <message>
+        <source>往返时间中值上限（ms）</source>
+        <translation>Max. median round trip (ms)</translation>
+    </message>
+    <message>
+        <source>链路测试：%1 个数据块，间隔 %2 ms，每块 %3 字节；限值留空的只记录不判定。</source>
+        <translation>Link test: %1 blocks, %2 ms apart, %3 bytes each; a limit left empty is only recorded, not judged.</translation>
+    </message>
+    <message>
+        <source>%1 应为不小于 0 的数，或留空。</source>
+        <translation>%1 should be a number not below 0, or empty.</translation>
+    </message>
+    <message>
+        <source>请先选择配置文件。</source>
+        <translation>Choose a profile first.</translation>
+    </message>
+    <message>
+        <source>产品编号：</source>
+        <translation>Unit number:</translation>
+    </message>
+    <message>
+        <source>开始测试</source>
+        <translation>Start Test</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>测试步骤</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>按配置文件设置</source>
+        <translation>Apply profile</translation>
+    </message>
+    <message>
+        <source>重读核对设置</source>
+        <translation>Read back and verify</translation>
+    </message>
+    <message>
+        <source>链路测试</source>
+        <translation>Link test</translation>
+    </message>
+    <message>
+        <source>——</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>进行中……</source>
+        <translation>running...</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>PASSED</translation>
+    </message>
+    <message>
+        <source>不通过</source>
+        <translation>FAILED</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>ERROR</translation>
+    </message>
+    <message>
+        <source>未进行</source>
+        <translation>not run</translation>
+    </message>
+    <message>
+        <source>测试中……</source>
+        <translation>Testing...</translation>
+    </message>
+    <message>
+        <source>产品 %1，第 %2 次测试</source>
+        <translation>Unit %1, attempt %2</translation>
+    </message>
+    <message>
+        <source>产品 %1</source>
+        <translation>Unit %1</translation>
+    </message>
+    <message>
+        <source>%1 %2，超过上限 %3</source>
+        <translation>%1 %2, over the limit of %3</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>误包率</source>
+        <translation>Packet errors</translation>
+    </message>
+    <message>
+        <source>误码率</source>
+        <translation>Bit error rate</translation>
+    </message>
+    <message>
+        <source>往返时间中值</source>
+        <translation>Median round trip</translation>
+    </message>
+    <message>
+        <source>丢包率</source>
+        <translation>Lost blocks</translation>
+    </message>
+    <message>
+        <source>测试记录保存在 %1</source>
+        <translation>Records are kept in %1</translation>
+    </message>
+    <message>
+        <source>测试记录无法保存：%1</source>
+        <translation>Records cannot be kept: %1</translation>
+    </message>
+    <message>
+        <source>测试记录没有保存到 %1：%2。本次测试结果（%3）没有记录，请重新测试。</source>
+        <translation>The record was not kept in %1: %2. This result (%3) is not recorded; test the unit again.</translation>
+    </message>
+    <message>
+        <source>今天的测试</source>
+        <translation>Today&apos;s tests</translation>
+    </message>
+    <message>
+        <source>产品编号</source>
+        <translation>Unit number</translation>
+    </message>
+    <message>
+        <source>次数</source>
+        <translation>Attempt</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>误包率（%）</source>
+        <translation>Packet errors (%)</translation>
+    </message>
+    <message>
+        <source>往返时间中值（ms）</source>
+        <translation>Median round trip (ms)</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>共 %1 次，通过 %2 次</source>
+        <translation>%1 attempts, %2 passed</translation>
+    </message>
+    <message>
+        <source>导出……</source>
+        <translation>Export...</translation>
+    </message>
+    <message>
+        <source>导出测试记录（同名文件将被替换）</source>
+        <translation>Export Records (a file of the same name is replaced)</translation>
+    </message>
+    <message>
+        <source>CSV 文件</source>
+        <translation>CSV files</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条测试记录到 %2</source>
+        <translation>Exported %1 records to %2</translation>
+    </message>
+    <message>
+        <source>无法导出测试记录到 %1：<byte value="xd"/><byte value="xd"/>%2</source>
+        <translation>Could not export the records to %1:<byte value="xd"/><byte value="xd"/>%2</translation>
+    </message>
+    <message>
+        <source>待测</source>
+        <translation>READY</translation>
+    </message>
+    <message>
+        <source>请扫描或输入产品编号，回车开始测试</source>
+        <translation>Scan or type a unit number, then Enter</translation>
+    </message>
+    <message>
+        <source>%1 无法测得</source>
+        <translation>%1 could not be measured</translation>
     </message>
 </context>
 <context>

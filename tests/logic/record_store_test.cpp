@@ -19,6 +19,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <set>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -450,6 +451,65 @@ TEST_F(RecordStoreTest, AWriterKilledMidRecordLeavesNoHalfRecord) {
     UnitRecord next = recordOf(QStringLiteral("HALF"), Verdict::Passed);
     ASSERT_TRUE(store->add(next, nullptr));
     EXPECT_EQ(next.attempt, 1);
+}
+
+// Units proven side by side: each prover opens the same store, new, at the same moment.
+TEST_F(RecordStoreTest, ProversStartingTogetherOnANewStoreAllKeepTheirRecords) {
+    constexpr int kProvers = 6;
+    std::vector<pid_t> provers;
+    for (int i = 0; i < kProvers; ++i) {
+        const pid_t prover = ::fork();
+        ASSERT_GE(prover, 0);
+        if (prover == 0) {
+            auto store = RecordStore::open(path, nullptr);
+            UnitRecord record = recordOf(QStringLiteral("SN-%1").arg(i), Verdict::Passed, i);
+            ::_exit(store && store->add(record, nullptr) ? 0 : 1);
+        }
+        provers.push_back(prover);
+    }
+    for (const pid_t prover : provers) {
+        int status = 0;
+        ::waitpid(prover, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto store = openStore(path);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(listOf(*store).size(), std::size_t(kProvers));
+}
+
+// Two stations writing the same unit's re-tests into one store at once: each attempt is numbered
+// once, none is refused for a number the other took.
+TEST_F(RecordStoreTest, TwoWritersAtOnceNumberEveryAttemptOnce) {
+    ASSERT_TRUE(openStore(path));
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            auto store = RecordStore::open(path, nullptr);
+            for (int i = 0; store && i < 20; ++i) {
+                UnitRecord record = recordOf(QStringLiteral("U-1"), Verdict::Failed, i);
+                if (!store->add(record, nullptr)) {
+                    ::_exit(1);
+                }
+            }
+            ::_exit(store ? 0 : 1);
+        }
+        writers.push_back(writer);
+    }
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto store = openStore(path);
+    ASSERT_TRUE(store);
+    std::set<int> attempts;
+    for (const UnitRecord& record : listOf(*store)) {
+        attempts.insert(record.attempt);
+    }
+    EXPECT_EQ(attempts.size(), 40u);
+    EXPECT_EQ(*attempts.rbegin(), 40);
 }
 
 TEST(RecordExport, JsonHasEveryFigureAndCsvOneLinePerAttempt) {
