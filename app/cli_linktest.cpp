@@ -110,9 +110,6 @@ private:
         if (data.userData) {
             m_toolkit.click(kContinuousWindow, "Option2");
         }
-        if (!m_test.blocksFile.isEmpty()) {
-            window->keepBlocks();
-        }
         if (m_test.count) {
             m_toolkit.click(kContinuousWindow, "Option5");
             window->Text3->setText(QString::number(*m_test.count));
@@ -257,7 +254,7 @@ private:
     // --blocks: the per-block series written; otherwise exit status 5, said why.
     std::optional<int> writeBlocks(const datatests::LinkStatistics& statistics) {
         const QString& path = m_test.blocksFile;
-        const std::vector<datatests::BlockOutcome>& blocks = statistics.blocks();
+        const std::vector<datatests::BlockOutcome> blocks = statistics.blocks();
         const Millis sinceFirst =
             blocks.empty() ? Millis{0} : m_toolkit.monotonicTime() - blocks.front().sentAt;
         const QDateTime firstSentAt = m_toolkit.currentDateTime().addMSecs(-sinceFirst.count());

@@ -265,17 +265,25 @@ void receiveStatisticsPhase(Run& run) {
     run.check("pauses", f.pauses, 0);
 }
 
-// The slope of the phase just run, green when flat and red when growing.
-void reportMemory(Run& run, const char* phase) {
+// The slope of the phase just run, green when flat and red when growing. `kept`: the bytes per
+// block the phase keeps by design (the continuous send's per-block series, for saving), set
+// against the slope before it is judged.
+void reportMemory(Run& run, const char* phase, double kept = 0) {
     const double inUse = slopePer1000(run.samples, &Sample::inUse);
     const double rss = slopePer1000(run.samples, &Sample::rss);
-    const bool flat = std::abs(inUse) < kFlatBytesPer1000 && std::abs(rss) < kFlatBytesPer1000;
+    const double keptPer1000 = 1000 * kept;
+    const bool flat = std::abs(inUse - keptPer1000) < kFlatBytesPer1000 &&
+                      std::abs(rss - keptPer1000) < kFlatBytesPer1000;
     run.flat = run.flat && flat;
     std::printf("memory through the %s, %zu samples%s:\n", phase, run.samples.size(),
                 run.leak ? ", leaking on purpose" : "");
     std::printf("  in use %.2f MB to %.2f MB, resident %.1f MB to %.1f MB\n",
                 run.samples.front().inUse / 1e6, run.samples.back().inUse / 1e6,
                 run.samples.front().rss / 1e6, run.samples.back().rss / 1e6);
+    if (kept > 0) {
+        std::printf("  the per-block series kept for saving: %+.0f bytes per 1000 blocks\n",
+                    keptPer1000);
+    }
     std::printf(
         "  %sslope after the first fifth: %+.0f bytes in use, %+.0f bytes resident per "
         "1000 blocks: %s\033[0m\n",
@@ -311,7 +319,9 @@ int main(int argc, char** argv) {
     run.echoJitterMs = std::max(0, parser.value(jitterOption).toInt());
 
     continuousSendPhase(run);
-    reportMemory(run, "continuous send");
+    reportMemory(run, "continuous send",
+                 double(datatests::LinkStatistics::kReadings *
+                        datatests::LinkStatistics::kKeptBytesPerBlock));
     receiveStatisticsPhase(run);
     reportMemory(run, "receive statistics");
 

@@ -2,6 +2,10 @@
 
 #include "core/value_text.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace kcon::datatests {
 
 namespace {
@@ -24,10 +28,37 @@ bool cameBack(BlockOutcome::Fate fate) {
     return fate == BlockOutcome::Fate::Intact || fate == BlockOutcome::Fate::Damaged;
 }
 
+// A field quoted where it holds a comma, a quote or a line break, its quotes doubled.
+QByteArray csvField(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') ||
+        bytes.contains('\r')) {
+        bytes.replace("\"", "\"\"");
+        bytes = '"' + bytes + '"';
+    }
+    return bytes;
+}
+
 }  // namespace
 
-QByteArray blockSeriesCsv(const std::vector<BlockOutcome>& blocks, const QDateTime& firstSentAt) {
-    QByteArray csv = QByteArray(kBlockSeriesHeader) + '\n';
+QByteArray blockSeriesCsv(const std::vector<BlockOutcome>& blocks, const QDateTime& firstSentAt,
+                          const std::vector<LinkMarker>& markers) {
+    // The markers by block, from 1; a marker past the last block (none can be) goes on it.
+    std::vector<QStringList> marked(markers.empty() ? 0 : blocks.size());
+    for (const LinkMarker& marker : markers) {
+        if (marked.empty()) {
+            break;
+        }
+        const auto index =
+            std::size_t(std::clamp<std::int64_t>(marker.block, 1, qint64(marked.size())) - 1);
+        const QString name = QStringLiteral("M%1").arg(marker.number);
+        marked[index] << (marker.note.isEmpty() ? name : name + QLatin1Char(' ') + marker.note);
+    }
+    QByteArray csv = QByteArray(kBlockSeriesHeader);
+    if (!markers.empty()) {
+        csv += ',' + QByteArray(kMarkerColumn);
+    }
+    csv += '\n';
     const Millis first = blocks.empty() ? Millis{0} : blocks.front().sentAt;
     qint64 sequence = 0;
     for (const BlockOutcome& block : blocks) {
@@ -35,8 +66,11 @@ QByteArray blockSeriesCsv(const std::vector<BlockOutcome>& blocks, const QDateTi
         csv += QByteArray::number(++sequence) + ',' + QByteArray::number(sentMs) + ',' +
                core::isoTime(firstSentAt.addMSecs(sentMs)).toLatin1() + ',' + fateWord(block.fate) +
                ',' + (block.rtt ? QByteArray::number(qint64(block.rtt->count())) : QByteArray()) +
-               ',' + (cameBack(block.fate) ? QByteArray::number(block.bitErrors) : QByteArray()) +
-               '\n';
+               ',' + (cameBack(block.fate) ? QByteArray::number(block.bitErrors) : QByteArray());
+        if (!markers.empty()) {
+            csv += ',' + csvField(marked[std::size_t(sequence - 1)].join(QStringLiteral("; ")));
+        }
+        csv += '\n';
     }
     return csv;
 }

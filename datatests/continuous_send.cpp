@@ -11,7 +11,10 @@
 #include "datatests/link_statistics.h"
 #include "datatests/link_statistics_view.h"
 #include "datatests/passive_frame.h"
+#include "datatests/receive_statistics_texts.h"
 #include "ui/toolkit.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -171,7 +174,11 @@ void ContinuousSend::buildView() {
     progressButtons.addStretch();
     Command3 = &progressButtons.addButton("Command3", t::kStop);
     progressButtons.addStretch();
-    statisticsView = std::make_unique<LinkStatisticsView>(m_toolkit, *progressPanel);
+    statisticsView =
+        std::make_unique<LinkStatisticsView>(m_toolkit, *progressPanel, QString(), true);
+    Command5 = &statisticsView->buttons->addButton("Command5", t::kMark);
+    Command5->onClicked([this] { Command5_Click(); });
+    statisticsView->setCopyHeader([this] { return m_run.header; });
 
     for (const QString& item : t::kIntervals) {
         Combo1->addItem(item);
@@ -307,6 +314,14 @@ void ContinuousSend::Command1_Click() {
     m_interval = ui::Millis(static_cast<int>(interval));
     m_start = m_toolkit.monotonicTime();
     m_slot = 0;
+    m_run = LinkRun{};
+    if (Option5->isChecked()) {
+        m_run.planned = static_cast<std::int64_t>(leadingNumber(Text3->text()));
+    }
+    m_run.start = m_start;
+    m_run.startedAt = m_toolkit.currentDateTime();
+    m_run.directory = m_files.directory();
+    m_run.header = header();
     Timer1->setInterval(m_interval);
     Timer1->start();
     startStatistics();
@@ -316,14 +331,13 @@ void ContinuousSend::startStatistics() {
     const ui::Millis timeout = std::max(kLossTimeoutFloor, kLossTimeoutIntervals * m_interval);
     const int baud = std::max(m_state.comrate.toInt(), 1);
     const ui::Millis characters{kPieceGapCharacters * kBitsPerCharacter * 1000 / baud};
-    m_statistics = std::make_unique<LinkStatistics>(timeout, std::max(kPieceGapFloor, characters));
-    if (m_keepBlocks) {
-        m_statistics->keepBlocks();
-    }
+    m_statistics = std::make_shared<LinkStatistics>(timeout, std::max(kPieceGapFloor, characters));
+    // For the saved series: bounded by the send count's limit.
+    m_statistics->keepBlocks();
     m_tapId = m_link.addReceiveTap([this](const QByteArray& bytes) {
         m_statistics->bytesReceived(bytes, m_toolkit.monotonicTime());
     });
-    statisticsView->show(*m_statistics);
+    Timer3_Timer();
     Timer3->start();
 }
 
@@ -336,8 +350,58 @@ void ContinuousSend::stopStatistics() {
 }
 
 void ContinuousSend::Timer3_Timer() {
-    m_statistics->advance(m_toolkit.monotonicTime());
-    statisticsView->show(*m_statistics);
+    const ui::Millis now = m_toolkit.monotonicTime();
+    m_statistics->advance(now);
+    statisticsView->setProgress(progress());
+    statisticsView->show(*m_statistics, now, false);
+}
+
+QString ContinuousSend::progress() const {
+    const ui::Millis now = m_toolkit.monotonicTime();
+    std::optional<ui::Millis> remaining = ui::Millis{0};
+    if (m_run.planned) {
+        remaining = m_start + *m_run.planned * m_interval - now;
+    }
+    return progressLine(m_sendCount, m_run.planned, now - m_start, remaining);
+}
+
+QString ContinuousSend::header() const {
+    namespace r = receive_texts;
+    const int port = m_state.portnum.toInt();
+    const bool user = Option2->isChecked();
+    const QByteArray& block = user ? m_userBytes : m_standardBytes;
+    return QStringList{
+        t::kStatisticsGroup,
+        r::kHeaderStart.arg(m_run.startedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+        r::kHeaderPort.arg(m_state.portnum, m_link.deviceFor(port), m_state.comrate,
+                           m_main.Label100->text()),
+        r::kHeaderFrequencies.arg(m_main.Label22->text(), m_main.Label21->text()),
+        t::kHeaderBlock.arg(user ? t::kUserData : t::kStandardData).arg(block.size()),
+        r::kHeaderInterval.arg(t::kMilliseconds.arg(m_interval.count())),
+        t::kHeaderCount.arg(m_run.planned ? QString::number(*m_run.planned)
+                                          : QString(t::kUntilStopped)),
+    }
+        .join(QStringLiteral("\r\n"));
+}
+
+// The marker goes to the block last sent when the button was pressed; the prompt for its note
+// is modal, and the run goes on (or ends, and the window closes) while it is open.
+void ContinuousSend::Command5_Click() {
+    if (!m_statistics) {
+        return;
+    }
+    const std::weak_ptr<LinkStatistics> statistics = m_statistics;
+    const int number = m_statistics->addMarker(m_toolkit.monotonicTime());
+    const std::int64_t block = m_statistics->markers().back().block;
+    const std::optional<QString> note =
+        m_toolkit.inputBox(t::kMarkPrompt.arg(block), t::kMarkTitle, QString());
+    if (const auto kept = statistics.lock()) {
+        if (note) {
+            kept->setMarkerNote(number, note->trimmed());
+        } else {
+            kept->removeMarker(number);
+        }
+    }
 }
 
 std::unique_ptr<LinkReport> ContinuousSend::takeReport() {
@@ -384,6 +448,8 @@ void ContinuousSend::Timer1_Timer() {
     }
     ++m_sendCount;
     Label9->setText(QString::number(m_sendCount));
+    // The progress line counts with the box beside it, as each block goes.
+    statisticsView->setProgress(progress());
 
     const bool complete =
         Option4->isChecked() ? m_stopFlag : leadingNumber(Text3->text()) <= m_sendCount;
@@ -456,8 +522,9 @@ void ContinuousSend::close() {
         // Blocks still on their way are waited for in the report; without a loopback there is
         // nothing to keep, and the window said so while it sent.
         if (m_statistics->figures().bytesBack > 0 || m_statistics->awaitingReturns()) {
+            m_run.end = m_toolkit.monotonicTime();
             m_report = std::make_unique<LinkReport>(m_toolkit, m_link, &m_main.window(),
-                                                    std::move(m_statistics), stoppedEarly());
+                                                    std::move(m_statistics), m_run, stoppedEarly());
         }
     }
     m_window->hide();

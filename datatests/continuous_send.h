@@ -11,6 +11,7 @@
 // and may destroy this object.
 
 #include "core/serial_link.h"
+#include "datatests/link_statistics_view.h"
 
 #include <QByteArray>
 #include <QString>
@@ -46,7 +47,6 @@ namespace kcon::datatests {
 class LinkStatistics;
 class LinkStatisticsView;
 class LinkReport;
-struct StoppedEarly;
 
 // The send count is a 16-bit counter: an endless run ends here instead of wrapping.
 inline constexpr std::int16_t kMaxSendCount = 32767;
@@ -78,9 +78,6 @@ public:
     // Once the window has closed: the final link statistics in a window of their own, when
     // anything came back during the sending; null otherwise.
     std::unique_ptr<LinkReport> takeReport();
-    // The link statistics keep what became of every block (LinkStatistics::keepBlocks); asked
-    // before 确定.
-    void keepBlocks() { m_keepBlocks = true; }
     // The settings view filled in as an operator fills it in (standard data, 发射次数 `count`,
     // the interval in milliseconds), then 确定: for a caller that runs a link test itself.
     void startCounted(int count, int intervalMs);
@@ -89,6 +86,8 @@ public:
     bool sending() const;
     // What came back of the blocks so far; null before 确定 and once the window has closed.
     const LinkStatistics* statistics() const { return m_statistics.get(); }
+    // The progress line above the figures: blocks sent of the count, time taken and left.
+    QString progress() const;
 
     // --- settings view ---
     ui::Container* settingsPanel = nullptr;
@@ -106,9 +105,10 @@ public:
     ui::Button* Command2 = nullptr;       // 取消
     // --- progress view ---
     ui::Container* progressPanel = nullptr;
-    ui::Label* Label7 = nullptr;                         // port settings box
-    ui::Label* Label9 = nullptr;                         // send-count box
-    ui::Button* Command3 = nullptr;                      // 停止
+    ui::Label* Label7 = nullptr;     // port settings box
+    ui::Label* Label9 = nullptr;     // send-count box
+    ui::Button* Command3 = nullptr;  // 停止
+    ui::Button* Command5 = nullptr;  // 标记……: a marker at the block last sent, with a note
     std::unique_ptr<LinkStatisticsView> statisticsView;  // below the progress view's controls
 
     std::unique_ptr<ui::Timer> Timer1;  // repeat timer: one block per tick
@@ -126,6 +126,9 @@ private:
     void Command1_Click();  // 确定
     void Command2_Click();  // 取消
     void Command3_Click();  // 停止
+    void Command5_Click();  // 标记……
+    // The copy's header: what was measured, how and when.
+    QString header() const;
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();
@@ -157,9 +160,10 @@ private:
     std::chrono::milliseconds m_start{0};
     long long m_slot = 0;  // the slot of the last tick
     // What came back of the blocks, from 确定 until the window closes.
-    std::unique_ptr<LinkStatistics> m_statistics;
+    // Shared with the report after the window closes; a marker's prompt holds it weakly.
+    std::shared_ptr<LinkStatistics> m_statistics;
+    LinkRun m_run;
     int m_tapId = 0;  // the receive tap feeding m_statistics; 0 when none
-    bool m_keepBlocks = false;
     std::unique_ptr<LinkReport> m_report;
     core::Connection m_connection;  // the one the window opened on
     // False once this object is gone: a message box it opened may outlive it.

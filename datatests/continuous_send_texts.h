@@ -113,10 +113,62 @@ inline constexpr Text kTimeoutLine{
     "ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "（数据块 %1 毫秒内未返回即计为丢失）")};
 inline constexpr Text kMilliseconds{"ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "%1 ms")};
 inline constexpr Text kNoFigure{"ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "—")};
-inline constexpr Text kLossSeries{"ContinuousSend",
-                                  QT_TRANSLATE_NOOP("ContinuousSend", "丢包率（0–100%）")};
-inline constexpr Text kBitErrorSeries{
-    "ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "误码率（对数，10⁻⁶–1）")};
+inline constexpr Text kLossSeries{"ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "丢包率")};
+inline constexpr Text kBitErrorSeries{"ContinuousSend",
+                                      QT_TRANSLATE_NOOP("ContinuousSend", "误码率（对数）")};
+// Beside the whole run's loss: %1 blocks, %2 the share lost of them.
+inline constexpr Text kRecentLoss{"ContinuousSend",
+                                  QT_TRANSLATE_NOOP("ContinuousSend", "，最近 %1 块 %2")};
+// The progress of a run. %1 blocks sent, %2 the count asked for, %3 time since 确定, %4 time
+// left.
+inline constexpr Text kProgressCounted{
+    "ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "已发送 %1 / %2，已用 %3，剩余 %4")};
+inline constexpr Text kProgressCountedEnded{
+    "ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "已发送 %1 / %2，用时 %3")};
+// Until stopped. %1 blocks sent, %2 time since 确定.
+inline constexpr Text kProgressEndless{"ContinuousSend",
+                                       QT_TRANSLATE_NOOP("ContinuousSend", "已发送 %1，已用 %2")};
+inline constexpr Text kProgressEndlessEnded{
+    "ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "已发送 %1，用时 %2")};
+// The chart's span.
+inline constexpr Text kSpanWhole{"ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "全程")};
+// %1: minutes.
+inline constexpr Text kSpanLast{"ContinuousSend",
+                                QT_TRANSLATE_NOOP("ContinuousSend", "最近 %1 分钟")};
+// Markers: where the operator stood or what he changed.
+inline constexpr Text kMark{"ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "标记(&M)……")};
+inline constexpr Text kMarkTitle{"ContinuousSend", QT_TRANSLATE_NOOP("ContinuousSend", "标记")};
+// %1: the block marked.
+inline constexpr Text kMarkPrompt{
+    "ContinuousSend",
+    QT_TRANSLATE_NOOP("ContinuousSend", "在第 %1 块处加标记。备注（可不填，如“2 公里，山坡”）：")};
+inline constexpr Text kMarkersCaption{"ContinuousSend",
+                                      QT_TRANSLATE_NOOP("ContinuousSend", "标记：")};
+// %1 its number, %2 the block, %3 time from the first block, %4 the note.
+inline constexpr Text kMarkerLine{"ContinuousSend",
+                                  QT_TRANSLATE_NOOP("ContinuousSend", "M%1：第 %2 块，%3 %4")};
+// The copy's header. %1: 标准数据 or 用户数据, %2 its length.
+inline constexpr Text kHeaderBlock{"ContinuousSend",
+                                   QT_TRANSLATE_NOOP("ContinuousSend", "数据块：%1，%2 字节")};
+// %1: the count, or 直到被用户中断.
+inline constexpr Text kHeaderCount{"ContinuousSend",
+                                   QT_TRANSLATE_NOOP("ContinuousSend", "发射次数：%1")};
+// Saving the results.
+inline constexpr Text kSaveResults{"ContinuousSend",
+                                   QT_TRANSLATE_NOOP("ContinuousSend", "保存结果……")};
+inline constexpr Text kSaveTitle{
+    "ContinuousSend",
+    QT_TRANSLATE_NOOP(
+        "ContinuousSend",
+        "保存链路测试结果（报告为文本，数据块序列另存为同名 .csv 文件，已有文件将被替换）")};
+inline constexpr Text kResultsType{"ContinuousSend",
+                                   QT_TRANSLATE_NOOP("ContinuousSend", "链路测试报告")};
+// %1 the report, %2 the series.
+inline constexpr Text kSaved{"ContinuousSend",
+                             QT_TRANSLATE_NOOP("ContinuousSend", "已保存报告 %1\r和数据块序列 %2")};
+// %1 the file, %2 why.
+inline constexpr Text kSaveFailed{"ContinuousSend",
+                                  QT_TRANSLATE_NOOP("ContinuousSend", "无法保存 %1：%2")};
 // How long ago the chart's time axis begins. %1: minutes shown.
 inline constexpr Text kChartStart{"ContinuousSend",
                                   QT_TRANSLATE_NOOP("ContinuousSend", "-%1 分钟")};

@@ -60,6 +60,13 @@ std::optional<double> LinkFigures::lossRate() const {
     return double(lost) / double(known);
 }
 
+std::optional<double> LinkFigures::recentLossRate() const {
+    if (recentResolved == 0) {
+        return std::nullopt;
+    }
+    return double(recentLost) / double(recentResolved);
+}
+
 std::optional<double> LinkFigures::packetErrorRate() const {
     const std::int64_t known = intact + damaged + lost;
     if (known == 0) {
@@ -77,6 +84,23 @@ LinkStatistics::LinkStatistics(Millis timeout, Millis gap, Millis interval, int 
     for (std::size_t i = 0; i < kFirstPairings.size(); ++i) {
         m_readings[i].firstPairing = kFirstPairings[i];
     }
+}
+
+std::vector<BlockOutcome> LinkStatistics::blocks() const {
+    std::vector<BlockOutcome> blocks;
+    blocks.reserve(shown().blocks.size());
+    for (std::size_t i = 0; i < shown().blocks.size(); ++i) {
+        const KeptBlock& kept = shown().blocks[i];
+        BlockOutcome block;
+        block.sentAt = m_firstSent.value_or(Millis{0}) + Millis(kept.sentMs);
+        block.fate = kept.fate;
+        if (kept.rttMs >= 0) {
+            block.rtt = Millis(kept.rttMs);
+        }
+        block.bitErrors = kept.bitErrors;
+        blocks.push_back(block);
+    }
+    return blocks;
 }
 
 bool LinkStatistics::awaitingReturns() const {
@@ -108,12 +132,12 @@ void LinkStatistics::blockSent(const QByteArray& block, Millis at) {
         ++reading.figures.outstanding;
         reading.outstanding.push_back({block, at, sequence});
         if (m_keepBlocks) {
-            BlockOutcome outcome;
-            outcome.sentAt = at;
-            reading.blocks.push_back(outcome);
+            KeptBlock kept;
+            kept.sentMs = std::int32_t((at - *m_firstSent).count());
+            reading.blocks.push_back(kept);
         }
-        intervalAt(reading, at);
     }
+    extendHistory(at);
 }
 
 void LinkStatistics::bytesReceived(const QByteArray& bytes, Millis at) {
@@ -148,8 +172,8 @@ void LinkStatistics::advance(Millis now) {
     }
     for (Reading& reading : m_readings) {
         timeOut(reading, judged);
-        intervalAt(reading, now);
     }
+    extendHistory(now);
     chooseShown();
 }
 
@@ -401,7 +425,8 @@ void LinkStatistics::judgePiece(Millis start, Millis end, bool tail, bool moreIn
         for (Reading& reading : m_readings) {
             recordCertainRtt(reading, end - first->sentAt);
             if (m_keepBlocks) {
-                reading.blocks[std::size_t(first->sequence)].rtt = end - first->sentAt;
+                reading.blocks[std::size_t(first->sequence)].rttMs =
+                    std::int32_t((end - first->sentAt).count());
             }
         }
     }
@@ -523,7 +548,7 @@ std::optional<LinkStatistics::Pairing> LinkStatistics::pair(Reading& reading) {
             verdict.identical ? BlockOutcome::Fate::Intact : BlockOutcome::Fate::Damaged,
             verdict.errors, verdict.bits);
     if (m_keepBlocks && !m_timingBlurred) {
-        reading.blocks[std::size_t(block.sequence)].rtt = rtt;
+        reading.blocks[std::size_t(block.sequence)].rttMs = std::int32_t(rtt.count());
     }
     return Pairing{sentAt, candidates == 1, block.sequence};
 }

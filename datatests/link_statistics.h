@@ -53,11 +53,13 @@
 #include "datatests/pending_reads.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -83,6 +85,10 @@ struct LinkFigures {
     std::optional<Millis> rttLast;
     std::optional<Millis> rttMedian;
     std::optional<Millis> rttP99;
+    // The last blocks whose fate became known (at most LinkStatistics::kRecentBlocks), and how
+    // many of them were lost: the link as it is now, beside the whole run's share.
+    std::int64_t recentResolved = 0;
+    std::int64_t recentLost = 0;
 
     // Bits in error over bits compared; nullopt before any bit was compared.
     std::optional<double> bitErrorRate() const;
@@ -92,6 +98,8 @@ struct LinkFigures {
     std::optional<double> packetErrorRate() const;
     // Returns came back, but none could be paired with its block with certainty.
     bool rttUnknown() const { return !rttMedian && inFlight > 1; }
+    // Lost over the last blocks whose fate is known; nullopt before any is.
+    std::optional<double> recentLossRate() const;
 };
 
 // What became of one block, for the per-block series.
@@ -101,6 +109,15 @@ struct BlockOutcome {
     Fate fate = Fate::Outstanding;
     std::optional<Millis> rtt;  // only where the pairing is known, as for the figures
     std::int64_t bitErrors = 0;
+};
+
+// A place in the run the operator marked (where he stood, what he changed), kept with the
+// results: on the chart, in the saved series and in the saved report.
+struct LinkMarker {
+    int number = 0;          // from 1, in the order marked
+    std::int64_t block = 0;  // the block last sent when it was marked, from 1
+    Millis at{0};
+    QString note;  // may be empty
 };
 
 // Loss and bit error rate of one stretch of time, for the chart.
@@ -116,8 +133,11 @@ class LinkStatistics {
 public:
     // timeout: how long a block may take to come back before it counts as lost. gap: a quiet
     // line for this long ends a returned piece. interval: the length of one stretch of the
-    // chart's history, of which the last `intervals` are kept.
-    LinkStatistics(Millis timeout, Millis gap, Millis interval = Millis{10000}, int intervals = 30);
+    // chart's history, which covers the whole run from its first block: once it holds more
+    // than `intervals` stretches, neighbours are taken together and the stretch doubles, so
+    // that memory stays bounded however long the run.
+    LinkStatistics(Millis timeout, Millis gap, Millis interval = Millis{1000},
+                   int intervals = 2048);
 
     // Keep what became of every block (blocks()): memory grows with the run, so only when
     // asked, before the first block.
@@ -129,9 +149,21 @@ public:
 
     const LinkFigures& figures() const { return shown().figures; }
     // In the order sent; empty unless keepBlocks() was asked for.
-    const std::vector<BlockOutcome>& blocks() const { return shown().blocks; }
-    // Oldest first; the last one is the stretch in progress.
+    std::vector<BlockOutcome> blocks() const;
+    // The whole run, oldest first, the first stretch starting at the first block; the last one
+    // is the stretch in progress.
     const std::deque<LinkInterval>& history() const { return shown().history; }
+    // When the first block went out; nullopt before it.
+    std::optional<Millis> firstSent() const { return m_firstSent; }
+    Millis lastSent() const { return m_lastSent; }
+    // The mean time between blocks sent; nullopt before two were.
+    std::optional<Millis> sendSpacing() const;
+
+    // A marker at the block last sent, with no note yet; returns its number.
+    int addMarker(Millis at, const QString& note = QString());
+    void setMarkerNote(int number, const QString& note);
+    void removeMarker(int number);
+    const std::vector<LinkMarker>& markers() const { return m_markers; }
     // Some block may still come back: in the figures shown or in another reading.
     bool awaitingReturns() const;
     Millis timeout() const { return m_timeout; }
@@ -145,8 +177,46 @@ public:
     static constexpr int kLookAhead = 16;
     // Distinct contents of the blocks sent that returned bytes are cut by, the latest kept.
     static constexpr std::size_t kKnownBlocks = 8;
+    // The recent loss is over this many blocks: at the usual 700 ms about half a minute, what a
+    // walk of a few paces changes.
+    static constexpr std::int64_t kRecentBlocks = 50;
+    // Readings kept side by side, each pairing the first return with another block; what
+    // keepBlocks() keeps is kept by each, kKeptBytesPerBlock a block.
+    static constexpr std::size_t kReadings = 5;
+    static constexpr std::size_t kKeptBytesPerBlock = 16;
 
 private:
+    // What keepBlocks() keeps of a block, small: a run of the largest count keeps one in each
+    // reading. Times in milliseconds from the first block; a round trip of -1 is unknown.
+    struct KeptBlock {
+        std::int32_t sentMs = 0;
+        std::int32_t rttMs = -1;
+        std::int32_t bitErrors = 0;
+        BlockOutcome::Fate fate = BlockOutcome::Fate::Outstanding;
+    };
+    static_assert(sizeof(KeptBlock) == kKeptBytesPerBlock);
+    // The blocks kept, in chunks of 64 KB: memory grows with the run by the block, with neither
+    // a doubling (a vector's) nor a header every few blocks (a deque's).
+    class KeptBlocks {
+    public:
+        void push_back(const KeptBlock& block) {
+            if (m_size % kChunk == 0) {
+                m_chunks.push_back(std::make_unique<std::array<KeptBlock, kChunk>>());
+            }
+            (*m_chunks.back())[m_size % kChunk] = block;
+            ++m_size;
+        }
+        KeptBlock& operator[](std::size_t i) { return (*m_chunks[i / kChunk])[i % kChunk]; }
+        const KeptBlock& operator[](std::size_t i) const {
+            return (*m_chunks[i / kChunk])[i % kChunk];
+        }
+        std::size_t size() const { return m_size; }
+
+    private:
+        static constexpr std::size_t kChunk = 4096;
+        std::vector<std::unique_ptr<std::array<KeptBlock, kChunk>>> m_chunks;
+        std::size_t m_size = 0;
+    };
     struct Outstanding {
         QByteArray block;
         Millis sentAt;
@@ -155,7 +225,7 @@ private:
     // The first return paired with the oldest block it can be, or the next ones after it; or
     // with the youngest.
     static constexpr int kYoungest = -1;
-    static constexpr std::array<int, 5> kFirstPairings = {0, 1, 2, 3, kYoungest};
+    static constexpr std::array<int, kReadings> kFirstPairings = {0, 1, 2, 3, kYoungest};
     // One way of pairing returns with blocks, and what it counts.
     struct Reading {
         int firstPairing = 0;
@@ -174,7 +244,9 @@ private:
         // found alone.
         MillisHistogram alone;
         std::optional<Millis> aloneLast;
-        std::vector<BlockOutcome> blocks;  // with keepBlocks() only
+        KeptBlocks blocks;  // with keepBlocks() only
+        // Whether each of the last blocks resolved was lost, in the order resolved.
+        std::deque<bool> recent;
     };
     // What the piece being judged is, compared with one block; blocks sharing their data (every
     // block of a continuous send) are compared once.
@@ -221,13 +293,14 @@ private:
     void timeOut(Reading& reading, Millis judged);
     void resolve(Reading& reading, const Outstanding& block, BlockOutcome::Fate fate,
                  std::int64_t bitErrors = 0, std::int64_t bits = 0);
-    LinkInterval& intervalAt(Reading& reading, Millis at);
+    // Every reading's history reaches the stretch of `at`.
+    void extendHistory(Millis at);
+    // Neighbouring stretches taken together, the stretch doubled.
+    void mergeHistory();
     void recordTimedRtt(Reading& reading, Millis rtt);
     void recordCertainRtt(Reading& reading, Millis rtt);
     void showRtt(Reading& reading) const;
     void chooseShown();
-    // The mean time between blocks sent; nullopt before two were.
-    std::optional<Millis> sendSpacing() const;
 
     Millis m_timeout;
     Millis m_gap;
@@ -266,6 +339,8 @@ private:
     std::int64_t m_blocksSent = 0;
     std::vector<Reading> m_readings;
     std::size_t m_shown = 0;
+    std::vector<LinkMarker> m_markers;
+    int m_markersMade = 0;
 };
 
 }  // namespace kcon::datatests

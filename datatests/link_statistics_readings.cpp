@@ -4,6 +4,8 @@
 
 #include "datatests/link_statistics.h"
 
+#include <algorithm>
+
 namespace kcon::datatests {
 
 std::optional<Millis> LinkStatistics::sendSpacing() const {
@@ -39,40 +41,97 @@ void LinkStatistics::resolve(Reading& reading, const Outstanding& block, BlockOu
     const Millis sentAt = block.sentAt;
     const bool lost = fate == BlockOutcome::Fate::Lost;
     if (m_keepBlocks) {
-        BlockOutcome& outcome = reading.blocks[std::size_t(block.sequence)];
+        KeptBlock& outcome = reading.blocks[std::size_t(block.sequence)];
         outcome.fate = fate;
-        outcome.bitErrors = bitErrors;
+        outcome.bitErrors = std::int32_t(bitErrors);
     }
     LinkFigures& f = reading.figures;
     --f.outstanding;
     f.lost += lost ? 1 : 0;
     f.bitErrors += bitErrors;
     f.bitsCompared += bits;
+    reading.recent.push_back(lost);
+    f.recentLost += lost ? 1 : 0;
+    if (std::int64_t(reading.recent.size()) > kRecentBlocks) {
+        f.recentLost -= reading.recent.front() ? 1 : 0;
+        reading.recent.pop_front();
+    }
+    f.recentResolved = std::int64_t(reading.recent.size());
     // Charted by when the block went out, so that a dropout shows where it began.
-    const Millis start = sentAt - sentAt % m_interval;
-    for (LinkInterval& interval : reading.history) {
-        if (interval.start == start) {
-            ++interval.resolved;
-            interval.lost += lost ? 1 : 0;
-            interval.bitErrors += bitErrors;
-            interval.bitsCompared += bits;
+    std::deque<LinkInterval>& history = reading.history;
+    if (history.empty() || sentAt < history.front().start) {
+        return;
+    }
+    const auto index = std::size_t((sentAt - history.front().start) / m_interval);
+    if (index < history.size()) {
+        LinkInterval& interval = history[index];
+        ++interval.resolved;
+        interval.lost += lost ? 1 : 0;
+        interval.bitErrors += bitErrors;
+        interval.bitsCompared += bits;
+    }
+}
+
+// Every reading's history has the same stretches: they are made here, at the same times.
+void LinkStatistics::extendHistory(Millis at) {
+    if (!m_firstSent || at < *m_firstSent) {
+        return;
+    }
+    for (Reading& reading : m_readings) {
+        std::deque<LinkInterval>& history = reading.history;
+        if (history.empty()) {
+            history.push_back({*m_firstSent});
+        }
+        while (history.back().start + m_interval <= at) {
+            history.push_back({history.back().start + m_interval});
+        }
+    }
+    // Neighbours taken together from the first block on, so that every stretch still starts
+    // a whole number of (doubled) stretches after it.
+    while (m_readings.front().history.size() > m_intervals) {
+        mergeHistory();
+    }
+}
+
+void LinkStatistics::mergeHistory() {
+    for (Reading& reading : m_readings) {
+        std::deque<LinkInterval> merged;
+        for (std::size_t i = 0; i < reading.history.size(); i += 2) {
+            LinkInterval pair = reading.history[i];
+            if (i + 1 < reading.history.size()) {
+                const LinkInterval& next = reading.history[i + 1];
+                pair.resolved += next.resolved;
+                pair.lost += next.lost;
+                pair.bitErrors += next.bitErrors;
+                pair.bitsCompared += next.bitsCompared;
+            }
+            merged.push_back(pair);
+        }
+        reading.history = std::move(merged);
+    }
+    m_interval *= 2;
+}
+
+int LinkStatistics::addMarker(Millis at, const QString& note) {
+    LinkMarker marker;
+    marker.number = ++m_markersMade;
+    marker.block = std::max<std::int64_t>(m_blocksSent, 1);
+    marker.at = at;
+    marker.note = note;
+    m_markers.push_back(marker);
+    return marker.number;
+}
+
+void LinkStatistics::setMarkerNote(int number, const QString& note) {
+    for (LinkMarker& marker : m_markers) {
+        if (marker.number == number) {
+            marker.note = note;
         }
     }
 }
 
-LinkInterval& LinkStatistics::intervalAt(Reading& reading, Millis at) {
-    std::deque<LinkInterval>& history = reading.history;
-    const Millis start = at - at % m_interval;
-    if (history.empty()) {
-        history.push_back({start});
-    }
-    while (history.back().start < start) {
-        history.push_back({history.back().start + m_interval});
-        if (history.size() > m_intervals) {
-            history.pop_front();
-        }
-    }
-    return history.back();
+void LinkStatistics::removeMarker(int number) {
+    std::erase_if(m_markers, [number](const LinkMarker& m) { return m.number == number; });
 }
 
 void LinkStatistics::recordTimedRtt(Reading& reading, Millis rtt) {

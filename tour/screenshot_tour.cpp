@@ -18,12 +18,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,6 +89,11 @@ public:
         m_pickers.push_back({name, path});
     }
 
+    // The next prompt opened is saved under name, then answered with text.
+    void expectPrompt(const QString& name, const QString& text) {
+        m_prompts.push_back({name, text});
+    }
+
     void save(QWidget* widget, const QString& name) {
         if (widget == nullptr) {
             std::fprintf(stderr, "screenshot tour: nothing to show for %s\n", qPrintable(name));
@@ -136,6 +143,15 @@ private:
             static_cast<QDialog*>(picker)->accept();  // QFileDialog hides its override
             return;
         }
+        if (auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            prompt != nullptr && prompt->isVisible() && !m_prompts.empty()) {
+            const auto [name, text] = m_prompts.front();
+            m_prompts.pop_front();
+            prompt->setTextValue(text);
+            save(prompt, name);
+            prompt->accept();
+            return;
+        }
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible()) {
             return;
@@ -153,6 +169,7 @@ private:
     std::deque<std::function<bool()>> m_steps;
     std::deque<QString> m_boxNames;
     std::deque<std::pair<QString, QString>> m_pickers;
+    std::deque<std::pair<QString, QString>> m_prompts;
     QTimer m_stepTimer, m_boxTimer;
     bool m_inStep = false;
     bool m_failed = false;
@@ -253,7 +270,10 @@ int main(int argc, char* argv[]) {
     kcon::app::installConsoleTranslation(language);
     kcon::qtui::installQtTranslations(language == Language::Chinese);
 
-    Simulator sim({QStringLiteral("--echo")});
+    // A far end that loses and damages a few blocks, as a link at the edge of its range does.
+    Simulator sim({QStringLiteral("--echo"), QStringLiteral("--loss"), QStringLiteral("0.04"),
+                   QStringLiteral("--ber"), QStringLiteral("0.0003"), QStringLiteral("--seed"),
+                   QStringLiteral("7")});
     if (sim.path().isEmpty()) {
         std::fprintf(stderr, "screenshot tour: kcon-sim did not start\n");
         return 1;
@@ -379,22 +399,33 @@ int main(int argc, char* argv[]) {
     });
     tour.thenWait(500);
     tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("dataset"), "continuous-send"); });
-    // 发射次数 10, stopped before its end: the report says so.
+    // 发射次数 400 every 100 ms over a lossy echo, a marker with a note, stopped before its
+    // end: the progress line, the chart of the run with its marker, the report that says so.
     tour.thenDo([] {
         if (QWidget* shown = shownTopLevel(QStringLiteral("dataset"))) {
             if (auto* option = shown->findChild<QAbstractButton*>(QStringLiteral("Option5"))) {
                 option->click();
             }
             if (auto* count = shown->findChild<QLineEdit*>(QStringLiteral("Text3"))) {
-                count->setText(QStringLiteral("10"));
+                count->setText(QStringLiteral("400"));
+            }
+            if (auto* interval = shown->findChild<QComboBox*>(QStringLiteral("Combo1"))) {
+                interval->setEditText(QStringLiteral("100"));
             }
         }
     });
     tour.thenDo([] { click(QStringLiteral("dataset"), "Command1"); });
-    tour.thenWait(4000);
+    tour.thenWait(9000);
+    tour.thenDo([&tour, language] {
+        tour.expectPrompt(QStringLiteral("link-marker"), language == Language::Chinese
+                                                             ? QStringLiteral("2 公里，山坡")
+                                                             : QStringLiteral("2 km, hill"));
+        click(QStringLiteral("dataset"), "Command5");
+    });
+    tour.thenWait(12000);
     tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("dataset"), "continuous-send-running"); });
     tour.thenDo([] { click(QStringLiteral("dataset"), "Command3"); });
-    tour.thenWait(1500);
+    tour.thenWait(2500);
     tour.thenDo([&tour] { tour.saveWindow(QStringLiteral("linkreport"), "link-report"); });
     tour.thenDo([] { click(QStringLiteral("linkreport"), "Command1"); });
 

@@ -157,14 +157,6 @@
         <translation>—</translation>
     </message>
     <message>
-        <source>丢包率（0–100%）</source>
-        <translation>Loss (0–100%)</translation>
-    </message>
-    <message>
-        <source>误码率（对数，10⁻⁶–1）</source>
-        <translation>Bit error rate (log, 10⁻⁶–1)</translation>
-    </message>
-    <message>
         <source>-%1 分钟</source>
         <translation>-%1 min</translation>
     </message>
@@ -183,6 +175,90 @@
     <message>
         <source>往返时间：未知，%1 个数据块在途</source>
         <translation>Round trip: unknown, %1 blocks in flight</translation>
+    </message>
+    <message>
+        <source>丢包率</source>
+        <translation>Loss</translation>
+    </message>
+    <message>
+        <source>误码率（对数）</source>
+        <translation>Bit error rate (log)</translation>
+    </message>
+    <message>
+        <source>，最近 %1 块 %2</source>
+        <translation>, last %1 blocks %2</translation>
+    </message>
+    <message>
+        <source>已发送 %1 / %2，已用 %3，剩余 %4</source>
+        <translation>Sent %1 / %2, elapsed %3, remaining %4</translation>
+    </message>
+    <message>
+        <source>已发送 %1 / %2，用时 %3</source>
+        <translation>Sent %1 / %2, took %3</translation>
+    </message>
+    <message>
+        <source>已发送 %1，已用 %2</source>
+        <translation>Sent %1, elapsed %2</translation>
+    </message>
+    <message>
+        <source>已发送 %1，用时 %2</source>
+        <translation>Sent %1, took %2</translation>
+    </message>
+    <message>
+        <source>全程</source>
+        <translation>Whole run</translation>
+    </message>
+    <message>
+        <source>最近 %1 分钟</source>
+        <translation>Last %1 min</translation>
+    </message>
+    <message>
+        <source>标记(&amp;M)……</source>
+        <translation>&amp;Mark…</translation>
+    </message>
+    <message>
+        <source>标记</source>
+        <translation>Marker</translation>
+    </message>
+    <message>
+        <source>在第 %1 块处加标记。备注（可不填，如“2 公里，山坡”）：</source>
+        <translation>Marker at block %1. Note (optional, e.g. “2 km, hill”):</translation>
+    </message>
+    <message>
+        <source>标记：</source>
+        <translation>Markers:</translation>
+    </message>
+    <message>
+        <source>M%1：第 %2 块，%3 %4</source>
+        <translation>M%1: block %2, %3 %4</translation>
+    </message>
+    <message>
+        <source>数据块：%1，%2 字节</source>
+        <translation>Block: %1, %2 bytes</translation>
+    </message>
+    <message>
+        <source>发射次数：%1</source>
+        <translation>Count: %1</translation>
+    </message>
+    <message>
+        <source>保存结果……</source>
+        <translation>Save Results…</translation>
+    </message>
+    <message>
+        <source>保存链路测试结果（报告为文本，数据块序列另存为同名 .csv 文件，已有文件将被替换）</source>
+        <translation>Save the link test results (the report as text, the per-block series beside it as a .csv file of the same name; existing files are replaced)</translation>
+    </message>
+    <message>
+        <source>链路测试报告</source>
+        <translation>Link test report</translation>
+    </message>
+    <message>
+        <source>已保存报告 %1<byte value="xd"/>和数据块序列 %2</source>
+        <translation>Saved the report %1<byte value="xd"/>and the per-block series %2</translation>
+    </message>
+    <message>
+        <source>无法保存 %1：%2</source>
+        <translation>Could not save %1: %2</translation>
     </message>
 </context>
 <context>

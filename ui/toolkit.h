@@ -176,7 +176,9 @@ public:
 
 class Picture : public Widget {};
 
-// One line of a chart: a point per step of the time axis, left (oldest) to right.
+// One line of a chart. Its points share the time axis evenly, left (oldest) to right: point i
+// of n stands at the middle of its share, (i + 0.5) / n of the axis; a single point is drawn
+// across the whole axis.
 struct ChartSeries {
     QString name;  // in the legend
     Color color;
@@ -185,12 +187,36 @@ struct ChartSeries {
     std::vector<std::optional<double>> points;
 };
 
+// A value written beside an axis: where it stands (a share of the axis, 0 at the left or the
+// bottom) and its text.
+struct ChartTick {
+    double at = 0;
+    QString text;
+    friend bool operator==(const ChartTick&, const ChartTick&) = default;
+};
+
+// The values along the axes: the time axis under the plot, the first series' values at the
+// left, the second's at the right. An empty list writes none.
+struct ChartAxes {
+    std::vector<ChartTick> time;
+    std::vector<ChartTick> left;
+    std::vector<ChartTick> right;
+};
+
+// A place on the time axis the operator marked: a line across the plot with its text above.
+struct ChartMarker {
+    double at = 0;  // a share of the time axis
+    QString text;
+};
+
 // A small line chart that repaints whenever it gets new series.
 class Chart : public Widget {
 public:
     virtual void setSeries(std::vector<ChartSeries> series) = 0;
     // Texts under the left and the right end of the time axis.
     virtual void setAxisTexts(const QString& left, const QString& right) = 0;
+    virtual void setAxes(ChartAxes axes) = 0;
+    virtual void setMarkers(std::vector<ChartMarker> markers) = 0;
 };
 
 // A table for a long log: the owner keeps the rows and the table asks for the texts of those in

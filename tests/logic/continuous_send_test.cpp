@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -493,8 +494,6 @@ struct LoopedDataset : Dataset {
 
 TEST(ContinuousSend, LinkStatisticsWhileSendingAndInTheReportAfterwards) {
     LoopedDataset f;
-    // The run starts a stretch of the chart's history (10 s each), so that it fills one.
-    f.clock.advance(10s - f.clock.now() % 10s);
     ASSERT_TRUE(f.open());
     f.times("4");
     f.ok();
@@ -526,13 +525,19 @@ TEST(ContinuousSend, LinkStatisticsWhileSendingAndInTheReportAfterwards) {
     EXPECT_TRUE(final.contains(QStringLiteral("误码：1 / 456 位")));
     EXPECT_FALSE(f.toolkit.timer("linkreport.Timer1")->isActive());
 
+    // The copy: what was measured, how far the run went, then the figures.
     ASSERT_TRUE(f.toolkit.click("linkreport", "Command4"));
-    EXPECT_EQ(f.toolkit.clipboardText(), QString(final).replace(QStringLiteral("\r\n"), "\n"));
+    EXPECT_TRUE(f.toolkit.clipboardText().startsWith(QStringLiteral("链路统计\n开始时间：")));
+    EXPECT_TRUE(
+        f.toolkit.clipboardText().endsWith(QStringLiteral("已发送 4 / 4，用时 0:02\n") +
+                                           QString(final).replace(QStringLiteral("\r\n"), "\n")))
+        << f.toolkit.clipboardText().toStdString();
     const auto& series = f.toolkit.chart("linkreport", "Chart1")->series();
     ASSERT_EQ(series.size(), 2u);
     // The time axis is the run's: its one stretch so far.
     ASSERT_EQ(series[0].points.size(), 1u);
-    // The four blocks went out within one stretch of the chart: a quarter lost, 1 bit in 456.
+    // The four blocks make one point of the chart: a quarter lost (on an axis to 50 %), 1 bit in
+    // 456 (on an axis of the decades 10^-5 to 10^-2 above the row of no error).
     const auto drawn = [](const ui::ChartSeries& line) {
         std::vector<double> points;
         for (const auto& point : line.points) {
@@ -542,9 +547,10 @@ TEST(ContinuousSend, LinkStatisticsWhileSendingAndInTheReportAfterwards) {
         }
         return points;
     };
-    EXPECT_EQ(drawn(series[0]), std::vector<double>{0.25});
+    EXPECT_EQ(drawn(series[0]), std::vector<double>{0.5});
+    EXPECT_EQ(f.toolkit.chart("linkreport", "Chart1")->axes().left.back().text, "50%");
     ASSERT_EQ(drawn(series[1]).size(), 1u);
-    EXPECT_NEAR(drawn(series[1])[0], (std::log10(1.0 / 456) + 6) / 6, 1e-9);
+    EXPECT_NEAR(drawn(series[1])[0], (std::log10(1.0 / 456) + 5 + 1) / 4, 1e-9);
 
     // The main window is usable beside it; the report closes with its button.
     EXPECT_TRUE(f.toolkit.mouseMove("main", "Text3"));
@@ -639,6 +645,141 @@ TEST(ContinuousSend, TheReportSaysARunStoppedBeforeItsCountAndAfterHowManyBlocks
             EXPECT_EQ(line, nullptr) << "停止 is the end of a run until stopped";
         }
     }
+}
+
+// The progress line above the figures, and the send-count box beside it, which keeps the
+// count alone.
+TEST(ContinuousSend, TheProgressLineSaysSentOfTheCountAndTheTimeTakenAndLeft) {
+    struct Case {
+        const char* count;  // empty: until stopped
+        const char* during;
+        const char* after;  // in the report
+    };
+    for (const Case& c :
+         {Case{"60", "已发送 28 / 60，已用 0:19，剩余 0:23", "已发送 60 / 60，用时 0:42"},
+          Case{"", "已发送 28，已用 0:19", "已发送 30，用时 0:21"}}) {
+        Dataset f;
+        f.module->setEchoData(true);
+        ASSERT_TRUE(f.open());
+        if (*c.count != 0) {
+            f.times(QString::fromUtf8(c.count));
+        }
+        f.ok();
+        // The 28th block went out at 19.6 s; the line was last brought up to date at 19.75 s.
+        f.clock.advance(19800ms);
+        EXPECT_EQ(f.datasetText("Label12"), QString::fromUtf8(c.during));
+        EXPECT_EQ(f.datasetText("Label9"), "28");
+        if (*c.count == 0) {
+            f.clock.advance(1300ms);  // two blocks more
+            ASSERT_TRUE(f.toolkit.click("dataset", "Command3"));
+        }
+        f.clock.advance(25s);
+        EXPECT_FALSE(f.shown());
+        EXPECT_EQ(f.toolkit.label("linkreport", "Label12")->text(), QString::fromUtf8(c.after));
+        // The loss of the last 50 blocks beside the whole run's.
+        EXPECT_TRUE(f.toolkit.textBox("linkreport", "Text4")
+                        ->text()
+                        .contains(QStringLiteral("丢失：0（0.00%），最近 %1 块 0.00%")
+                                      .arg(*c.count == 0 ? 30 : 50)));
+    }
+}
+
+// A run of three minutes with a marker: its chart spans the run from its first block, times
+// from there, the marker where it was made; the last minute zooms in.
+TEST(ContinuousSend, AFinishedRunsChartSpansTheRunWithItsMarkers) {
+    Dataset f;
+    f.module->setEchoData(true);
+    ASSERT_TRUE(f.open());
+    f.times("260");
+    f.ok();
+    f.clock.advance(15 * 700ms + 100ms);  // 15 blocks out
+    f.toolkit.answerNextInput(QStringLiteral("2 km, hill"));
+    ASSERT_TRUE(f.toolkit.click("dataset", "Command5"));
+    ASSERT_EQ(f.toolkit.prompts().size(), 1u);
+    EXPECT_EQ(f.toolkit.prompts()[0].prompt, t::kMarkPrompt.arg(15));
+    f.toolkit.answerNextInput(std::nullopt);  // cancelled: no marker
+    ASSERT_TRUE(f.toolkit.click("dataset", "Command5"));
+    // While it runs the axis ends now.
+    const auto* live = f.toolkit.chart("dataset", "Chart1");
+    f.clock.advance(60s);
+    EXPECT_EQ(live->axisTexts().value(1), t::kChartEnd);
+    ASSERT_FALSE(live->axes().time.empty());
+    EXPECT_TRUE(live->axes().time.front().text.startsWith(u'-'));
+    f.clock.advance(260 * 700ms);
+
+    const auto* chart = f.toolkit.chart("linkreport", "Chart1");
+    ASSERT_NE(chart, nullptr);
+    QStringList times;
+    for (const ui::ChartTick& tick : chart->axes().time) {
+        times << tick.text;
+        EXPECT_GE(tick.at, 0.0);
+        EXPECT_LE(tick.at, 1.0);
+    }
+    // 260 blocks 700 ms apart: 3:02 from the first block to the end of the last one's slot.
+    EXPECT_EQ(times, (QStringList{"0:00", "1:00", "2:00", "3:00"}));
+    EXPECT_EQ(chart->axisTexts(), (QStringList{"", ""}));
+    EXPECT_EQ(chart->axes().left.back().text, "1%");  // nothing lost: the lowest loss axis
+    EXPECT_EQ(chart->axes().right.front().text, "0");
+    for (const auto& point : chart->series()[1].points) {
+        EXPECT_EQ(point, 0.0);  // no bit error: the row of no error, not a decade
+    }
+    ASSERT_EQ(chart->markers().size(), 1u);
+    EXPECT_EQ(chart->markers()[0].text, QStringLiteral("M1 2 km, hill"));
+    // Made 10.1 s after 确定, 9.4 s after the first block, on an axis of 182 s.
+    EXPECT_NEAR(chart->markers()[0].at, 9.4 / 182, 0.01);
+
+    ASSERT_TRUE(f.toolkit.pick("linkreport", "Combo3", t::kSpanLast.arg(1)));
+    times.clear();
+    for (const ui::ChartTick& tick : chart->axes().time) {
+        times << tick.text;
+    }
+    EXPECT_EQ(times, (QStringList{"2:15", "2:30", "2:45", "3:00"}));
+    EXPECT_TRUE(chart->markers().empty());
+}
+
+// 保存结果: the report as text and the per-block series as CSV beside it, whose rows count what
+// the report's figures say.
+TEST(ContinuousSend, SavedResultsHoldTheReportAndASeriesThatAgreesWithIt) {
+    LoopedDataset f;
+    ASSERT_TRUE(f.open());
+    f.times("4");
+    f.ok();
+    f.clock.advance(1500ms);  // two blocks out
+    f.toolkit.answerNextInput(QStringLiteral("roof, \"north\""));
+    ASSERT_TRUE(f.toolkit.click("dataset", "Command5"));
+    f.clock.advance(6s);
+    const QString chosen = QDir(f.console.files().directory()).filePath("walk.txt");
+    f.toolkit.answerNextFilePick(chosen);
+    ASSERT_TRUE(f.toolkit.click("linkreport", "Command6"));
+    ASSERT_EQ(f.toolkit.filePicks().size(), 1u);
+    ASSERT_EQ(f.toolkit.messages().size(), 1u);
+    EXPECT_EQ(f.toolkit.messages()[0].icon, ui::MessageIcon::Information);
+
+    QFile text(chosen);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(text.readAll());
+    ASSERT_TRUE(f.toolkit.click("linkreport", "Command4"));
+    EXPECT_TRUE(report.startsWith(f.toolkit.clipboardText())) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("标记：\nM1：第 2 块，0:00 roof, \"north\"\n")))
+        << report.toStdString();
+
+    QFile csv(QDir(f.console.files().directory()).filePath("walk.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 6);  // the header, four blocks, the end of the last line
+    EXPECT_EQ(lines[0], "sequence,sent_ms,sent_at,outcome,rtt_ms,bit_errors,marker");
+    std::map<QByteArray, int> outcomes;
+    for (int i = 1; i <= 4; ++i) {
+        ++outcomes[lines[i].split(',').value(3)];
+    }
+    EXPECT_EQ(outcomes["intact"], 2);
+    const QString figures = f.figures("linkreport");
+    EXPECT_TRUE(figures.contains(t::kIntactLine.arg(outcomes["intact"])));
+    EXPECT_TRUE(figures.contains(t::kDamagedLine.arg(outcomes["damaged"])));
+    EXPECT_TRUE(figures.contains(t::kLostLine.arg(outcomes["lost"]).arg("25.00%")));
+    EXPECT_TRUE(figures.contains(t::kSentLine.arg(lines.size() - 2)));
+    EXPECT_TRUE(lines[2].endsWith(",\"M1 roof, \"\"north\"\"\"")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",intact,100,0,"));
 }
 
 }  // namespace

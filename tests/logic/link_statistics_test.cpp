@@ -210,27 +210,57 @@ TEST(LinkStatistics, RoundTripsBeyondTheHistogramCountAtItsEnd) {
     EXPECT_EQ(statistics.figures().rttP99, LinkStatistics::kRttSpan);
 }
 
-TEST(LinkStatistics, HistoryKeepsTheLastStretchesWithTheirLossAndErrors) {
-    // Stretches of 10 s, three kept.
+TEST(LinkStatistics, HistoryKeepsTheWholeRunInStretchesThatDoubleAtTheirBound) {
+    // Stretches of 10 s from the first block, at most three: a fourth takes neighbours
+    // together into stretches of 20 s, still from the first block.
     LinkStatistics statistics(kTimeout, kGap, 10s, 3);
     statistics.blockSent(kA, 1s);  // lost
     statistics.blockSent(kA, 11s);
     statistics.bytesReceived(hexBytes("01 01 02 03"), 11100ms);
     statistics.blockSent(kA, 21s);
     statistics.bytesReceived(kA, 21100ms);
+    statistics.advance(25s);
+    ASSERT_EQ(statistics.history().size(), 3u);
+    EXPECT_EQ(statistics.history()[0].start, 1s);
+    EXPECT_EQ(statistics.history()[2].start, 21s);
     statistics.advance(35s);
     const auto& history = statistics.history();
-    ASSERT_EQ(history.size(), 3u);
-    EXPECT_EQ(history[0].start, 10s);  // the first stretch has gone
-    EXPECT_EQ(history[0].resolved, 1);
-    EXPECT_EQ(history[0].lost, 0);
+    EXPECT_EQ(statistics.historyInterval(), 20s);
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].start, 1s);  // the first stretch is still there, taken together
+    EXPECT_EQ(history[0].resolved, 2);
+    EXPECT_EQ(history[0].lost, 1);
     EXPECT_EQ(history[0].bitErrors, 1);
     EXPECT_EQ(history[0].bitsCompared, 32);
+    EXPECT_EQ(history[1].start, 21s);
     EXPECT_EQ(history[1].resolved, 1);
     EXPECT_EQ(history[1].bitErrors, 0);
-    EXPECT_EQ(history[2].start, 30s);
-    EXPECT_EQ(history[2].resolved, 0);
-    EXPECT_EQ(statistics.figures().lost, 1);  // the totals keep what the chart let go
+    // A block after the merge is charted in its doubled stretch.
+    statistics.blockSent(kA, 45s);
+    statistics.bytesReceived(kA, 45100ms);
+    ASSERT_EQ(statistics.history().size(), 3u);
+    EXPECT_EQ(statistics.history()[2].start, 41s);
+    EXPECT_EQ(statistics.history()[2].resolved, 1);
+    EXPECT_EQ(statistics.figures().lost, 1);
+}
+
+TEST(LinkStatistics, RecentLossIsOverTheLastBlocksResolved) {
+    // 60 blocks, the last ten lost: all of them among the last 50, a sixth of the whole run.
+    LinkStatistics statistics(kTimeout, kGap);
+    for (int i = 0; i < 60; ++i) {
+        const Millis at = Millis(700 * i);
+        statistics.advance(at);
+        statistics.blockSent(kA, at);
+        if (i < 50) {
+            statistics.bytesReceived(kA, at + 100ms);
+        }
+    }
+    statistics.advance(60 * 700ms + kTimeout);
+    const LinkFigures& f = statistics.figures();
+    EXPECT_EQ(f.lost, 10);
+    EXPECT_EQ(f.recentResolved, LinkStatistics::kRecentBlocks);
+    EXPECT_EQ(f.recentLost, 10);
+    EXPECT_DOUBLE_EQ(*f.recentLossRate(), 0.2);
 }
 
 // A far end looping a continuous send's blocks: each comes back after the echo delay, held up

@@ -113,11 +113,16 @@ TEST(LinkStatisticsEndToEnd, MeasuredLossAndBitErrorRateMatchTheSimulatorsWithin
     EXPECT_NEAR(double(damaged), damagedShare * back,
                 5 * std::sqrt(back * damagedShare * (1 - damagedShare)));
 
-    // The chart drew the run, and the copy button puts the figures on the clipboard.
-    const auto& series = report->findChild<qtui::ChartCanvas*>(QStringLiteral("Chart1"))->series();
-    ASSERT_EQ(series.size(), 2u);
+    // The chart drew the run with its times from the first block, and the copy button puts
+    // the figures on the clipboard after what was measured.
+    const auto* canvas = report->findChild<qtui::ChartCanvas*>(QStringLiteral("Chart1"));
+    ASSERT_EQ(canvas->series().size(), 2u);
+    ASSERT_FALSE(canvas->axes().time.empty());
+    EXPECT_EQ(canvas->axes().time.front().text, QStringLiteral("0:00"));
     report->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("链路统计\n开始时间："))) << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("\n") + text)) << copied.toStdString();
     report->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     EXPECT_TRUE(waitFor([] { return shownTopLevel("linkreport") == nullptr; }, 2s));
 }

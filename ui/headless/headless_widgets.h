@@ -308,14 +308,22 @@ public:
     void setAxisTexts(const QString& left, const QString& right) override {
         m_axisTexts = {left, right};
     }
+    void setAxes(ui::ChartAxes axes) override { m_axes = std::move(axes); }
+    void setMarkers(std::vector<ui::ChartMarker> markers) override {
+        m_markers = std::move(markers);
+    }
 
     const std::vector<ui::ChartSeries>& series() const { return m_series; }
     const QStringList& axisTexts() const { return m_axisTexts; }
+    const ui::ChartAxes& axes() const { return m_axes; }
+    const std::vector<ui::ChartMarker>& markers() const { return m_markers; }
     int updates() const { return m_updates; }
 
 private:
     std::vector<ui::ChartSeries> m_series;
     QStringList m_axisTexts;
+    ui::ChartAxes m_axes;
+    std::vector<ui::ChartMarker> m_markers;
     int m_updates = 0;
 };
 
