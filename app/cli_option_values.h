@@ -1,8 +1,9 @@
 #pragma once
 
 // What a kcon-cli option is: its name, the name of its value, its help, and how its value is
-// read, with its range and its refusal. app/cli_options.cpp declares each option in a table of
-// these and reads them all alike; the kinds of value below make a new option one entry there.
+// read, with its range and its refusal. app/cli_options.cpp (and the files of
+// app/cli_option_tables.h) declare each option in a table of these and reads them all alike; the
+// kinds of value below make a new option one entry there.
 
 #include "app/cli_options.h"
 #include "config/frequency_dialogs.h"

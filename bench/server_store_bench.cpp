@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     // The server runs as another user when the benchmark runs as root: it must reach its
     // directory.
-    QFile::setPermissions(work.path(), QFile::permissions(work.path()) | QFile::ExeOther |
-                                           QFile::ReadOther);
+    QFile::setPermissions(work.path(),
+                          QFile::permissions(work.path()) | QFile::ExeOther | QFile::ReadOther);
     const QString dir = work.filePath(QStringLiteral("pg"));
     QString uri = parser.value(uriOption);
     const bool ownCluster = uri.isEmpty();
